@@ -1,0 +1,35 @@
+#include "command_dispatcher.hpp"
+
+#include <boost/asio/post.hpp>
+
+namespace gscope {
+
+CommandOutcome run_handler(const CommandHandler& handler, const json& args) {
+  try {
+    return {true, handler(args), {}};
+  } catch (const CommandError& e) {
+    return {false, nullptr, e.what()};
+  } catch (const std::exception& e) {
+    // A fault inside a handler must still reach the page as a text, never end the host.
+    return {false, nullptr, std::string("internal error: ") + e.what()};
+  }
+}
+
+void CommandDispatcher::dispatch(std::string_view name, const json& args, CommandReply reply) const {
+  const CommandSpec* spec = nullptr;
+  try {
+    spec = &registry_.resolve(name, args);
+  } catch (const CommandError& e) {
+    reply({false, nullptr, e.what()});
+    return;
+  }
+  if (spec->execution == Execution::Inline) {
+    reply(run_handler(spec->handler, args));
+    return;
+  }
+  boost::asio::post(pool_, [handler = spec->handler, args, reply = std::move(reply)] {
+    reply(run_handler(handler, args));
+  });
+}
+
+}  // namespace gscope
