@@ -1,0 +1,35 @@
+#include "app_restart.hpp"
+
+#include <spawn.h>
+
+#include "executable_path.hpp"
+
+extern char** environ;
+
+namespace gscope {
+namespace {
+
+// Starts `program` with no arguments in its own session and does not wait for it: it must
+// outlive this process. A failure is ignored, as the restart exits either way.
+void start_detached(const std::string& program) {
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return;
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t child = 0;
+  posix_spawn(&child, program.c_str(), nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+}
+
+}  // namespace
+
+CommandSpec app_restart_command(ShellControl& shell) {
+  return {"app_restart", {}, Execution::Inline, [&shell](const json&) -> json {
+            shell.release_single_instance();
+            if (auto path = executable_path()) start_detached(path->native());
+            shell.exit(0);
+            return nullptr;
+          }};
+}
+
+}  // namespace gscope

@@ -1,0 +1,59 @@
+#include "command_table.hpp"
+
+#include "app_restart.hpp"
+#include "endpoints.hpp"
+#include "install_location.hpp"
+
+namespace gscope {
+namespace {
+
+// A command whose feature this version of the host does not carry yet. Its arguments are
+// still checked, so callers see the same refusals as they will once it lands.
+CommandSpec not_yet_available(std::string name, std::vector<ArgSpec> args, Execution execution) {
+  std::string text = name + ": not available in this version of the host";
+  return {std::move(name), std::move(args), execution, [text](const json&) -> json { throw CommandError(text); }};
+}
+
+constexpr auto Text = ArgType::Text;
+constexpr auto U32 = ArgType::UnsignedInt32;
+constexpr auto Inline = Execution::Inline;
+constexpr auto Background = Execution::Background;
+
+}  // namespace
+
+CommandRegistry build_command_registry(ShellControl& shell) {
+  CommandRegistry registry;
+  registry.add(not_yet_available("api_request",
+                                 {{"method", Text}, {"path", Text}, {"body", ArgType::OptionalText},
+                                  {"token", ArgType::OptionalText}},
+                                 Background));
+  registry.add(not_yet_available("upload_avatar",
+                                 {{"bytesBase64", Text}, {"filename", Text}, {"mime", Text}, {"token", Text}},
+                                 Background));
+  registry.add(not_yet_available("token_store", {{"account", Text}, {"secret", Text}}, Inline));
+  registry.add(not_yet_available("token_load", {{"account", Text}}, Inline));
+  registry.add(not_yet_available("token_clear", {{"account", Text}}, Inline));
+  registry.add(not_yet_available("llm_config_get", {}, Inline));
+  registry.add(not_yet_available("llm_config_set", {{"config", Text}}, Inline));
+  registry.add(not_yet_available("llm_generate",
+                                 {{"system", Text}, {"prompt", Text}, {"usePlatformKey", ArgType::Boolean}},
+                                 Background));
+  registry.add(not_yet_available("agent_generate", {{"url", Text}, {"body", Text}}, Background));
+  registry.add(not_yet_available("capture_list_windows", {}, Inline));
+  registry.add(not_yet_available("capture_permission_recheck", {}, Inline));
+  registry.add(not_yet_available("capture_start", {{"windowId", U32}}, Inline));
+  registry.add(not_yet_available("capture_stop", {}, Inline));
+  registry.add(not_yet_available("capture_audio_start", {{"windowId", U32}}, Inline));
+  registry.add(not_yet_available("capture_audio_stop", {}, Inline));
+  registry.add(not_yet_available("local_push_start",
+                                 {{"target", Text}, {"width", U32}, {"height", U32}, {"fps", U32}}, Background));
+  registry.add(not_yet_available("local_push_stop", {}, Inline));
+  registry.add(not_yet_available("local_push_status", {}, Inline));
+  registry.add(not_yet_available("relaunch_chrome_antithrottle", {}, Inline));
+  registry.add(get_endpoints_command());
+  registry.add(app_install_warning_command());
+  registry.add(app_restart_command(shell));
+  return registry;
+}
+
+}  // namespace gscope

@@ -1,0 +1,48 @@
+#include "endpoints.hpp"
+
+#include <cstdlib>
+
+#include "build_settings.hpp"
+#include "utf8.hpp"
+
+namespace gscope {
+namespace {
+
+std::string builtin_api_base() { return "http://" + std::string(build::platform_server) + "/api/predictx"; }
+
+std::string first_web_host() {
+  auto hosts = build::web_hosts;
+  return std::string(hosts.substr(0, hosts.find(';')));
+}
+
+}  // namespace
+
+std::string api_base() {
+  const char* value = std::getenv("GSCOPE_API_BASE");
+  if (value != nullptr && is_valid_utf8(value)) return value;
+  return builtin_api_base();
+}
+
+std::string ws_base_for(std::string_view base) {
+  auto separator = base.find("://");
+  if (separator == std::string_view::npos) return "wss://" + first_web_host() + "/ws";
+  std::string_view scheme = base.substr(0, separator);
+  std::string_view rest = base.substr(separator + 3);
+  std::string_view host = rest.substr(0, rest.find('/'));
+  return std::string(scheme == "https" ? "wss" : "ws") + "://" + std::string(host) + "/ws";
+}
+
+Endpoints current_endpoints() {
+  std::string base = api_base();
+  std::string ws = ws_base_for(base);
+  return {std::move(base), std::move(ws), std::string(build::agent_base)};
+}
+
+CommandSpec get_endpoints_command() {
+  return {"get_endpoints", {}, Execution::Inline, [](const json&) {
+            Endpoints e = current_endpoints();
+            return json{{"apiBase", e.api_base}, {"wsBase", e.ws_base}, {"agentBase", e.agent_base}};
+          }};
+}
+
+}  // namespace gscope

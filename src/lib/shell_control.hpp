@@ -1,0 +1,26 @@
+// What the host's commands may ask of the running shell. The desktop window and browser
+// mode each implement it.
+#pragma once
+
+#include <string_view>
+
+#include "command.hpp"
+
+namespace gscope {
+
+class ShellControl {
+ public:
+  virtual ~ShellControl() = default;
+
+  // Delivers a host event to every window. Callable from any thread.
+  virtual void emit(std::string_view event, const json& payload) = 0;
+
+  // Ends the event loop, then the process with `code`. Callable from any thread.
+  virtual void exit(int code) = 0;
+
+  // Gives up the single-instance hand-over so that a freshly started successor does not
+  // hand over to this process, which is about to end.
+  virtual void release_single_instance() = 0;
+};
+
+}  // namespace gscope
