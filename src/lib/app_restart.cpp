@@ -23,11 +23,15 @@ void start_detached(const std::string& program) {
 
 }  // namespace
 
+void restart_application(ShellControl& shell) {
+  shell.release_single_instance();
+  if (auto path = executable_path()) start_detached(path->native());
+  shell.exit(0);
+}
+
 CommandSpec app_restart_command(ShellControl& shell) {
   return {"app_restart", {}, Execution::Inline, [&shell](const json&) -> json {
-            shell.release_single_instance();
-            if (auto path = executable_path()) start_detached(path->native());
-            shell.exit(0);
+            restart_application(shell);
             return nullptr;
           }};
 }

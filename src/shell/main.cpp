@@ -1,0 +1,81 @@
+// GOALSCOPE-CN: the desktop application, or with --serve the same host for a browser.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <boost/asio/thread_pool.hpp>
+
+#include "bridge_router.hpp"
+#include "browser/browser_shell.hpp"
+#include "command_table.hpp"
+#include "desktop/desktop_shell.hpp"
+#include "single_instance.hpp"
+
+namespace {
+
+struct Options {
+  bool serve = false;
+  unsigned short port = 0;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--serve") {
+      options.serve = true;
+    } else if (arg == "--port" && i + 1 < argc) {
+      int port = std::atoi(argv[++i]);
+      if (port < 0 || port > 65535) return std::nullopt;
+      options.port = static_cast<unsigned short>(port);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+template <typename Shell, typename... RunArgs>
+int serve_commands(Shell& shell, boost::asio::thread_pool& pool, RunArgs&&... run_args) {
+  gscope::CommandRegistry registry = gscope::build_command_registry(shell);
+  gscope::CommandDispatcher dispatcher(registry, pool);
+  gscope::BridgeRouter router(dispatcher, shell);
+  return shell.run(router, std::forward<RunArgs>(run_args)...);
+}
+
+// Ends the process without waiting for background commands still in flight (a request
+// may wait up to its 20 s limit); nothing they could still do matters once we exit.
+[[noreturn]] void end_process(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = parse_options(argc, argv);
+  if (!options) {
+    std::cerr << "usage: GOALSCOPE-CN [--serve [--port N]]\n";
+    return 2;
+  }
+  try {
+    boost::asio::thread_pool pool(std::max(4u, std::thread::hardware_concurrency()));
+    if (options->serve) {
+      gscope::BrowserShell shell(options->port);
+      end_process(serve_commands(shell, pool, std::cout));
+    }
+    auto [outcome, instance] = gscope::SingleInstance::acquire();
+    if (outcome == gscope::SingleInstance::Outcome::HandedOver) return 0;
+    gscope::DesktopShell shell;
+    int code = serve_commands(shell, pool, instance.get());
+    instance->release();
+    end_process(code);
+  } catch (const std::exception& error) {
+    std::cerr << "error while running analyst assistant: " << error.what() << std::endl;
+    return 1;
+  }
+}

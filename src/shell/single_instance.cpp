@@ -1,0 +1,134 @@
+#include "single_instance.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "build_settings.hpp"
+
+namespace gscope {
+namespace {
+
+constexpr std::string_view knock = "show-main\n";
+constexpr std::string_view answer = "ok\n";
+
+std::runtime_error system_failure(const std::string& what) {
+  return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// A unique descriptor that closes itself; released when ownership moves on.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+sockaddr_un address_of(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path.native());
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+// Asks the running instance to show itself. True once it has answered.
+bool hand_over(const std::filesystem::path& socket_path) {
+  Fd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  if (socket.fd < 0) return false;
+  sockaddr_un address = address_of(socket_path);
+  if (::connect(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+  timeval wait{2, 0};
+  ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  if (::write(socket.fd, knock.data(), knock.size()) != static_cast<ssize_t>(knock.size())) return false;
+  char reply[8] = {};
+  return ::read(socket.fd, reply, sizeof reply) > 0;
+}
+
+int listen_on(const std::filesystem::path& socket_path) {
+  ::unlink(socket_path.c_str());  // left over from an instance that crashed
+  Fd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+  if (socket.fd < 0) throw system_failure("single instance socket");
+  sockaddr_un address = address_of(socket_path);
+  if (::bind(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    throw system_failure("single instance bind " + socket_path.native());
+  }
+  if (::listen(socket.fd, 8) != 0) throw system_failure("single instance listen");
+  return socket.release();
+}
+
+}  // namespace
+
+std::filesystem::path SingleInstance::runtime_folder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return runtime;
+  std::filesystem::path folder = "/tmp/goalscope-" + std::to_string(::getuid());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw system_failure("runtime folder " + folder.native());
+  struct stat info {};
+  // Someone else's folder, or one others can write to, could hijack the hand-over.
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+      (info.st_mode & 0077) != 0) {
+    throw std::runtime_error("runtime folder " + folder.native() + " is not a private folder of this user");
+  }
+  return folder;
+}
+
+std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstance::acquire() {
+  std::filesystem::path folder = runtime_folder();
+  std::string stem(build::bundle_identifier);
+  std::filesystem::path socket_path = folder / (stem + ".sock");
+  std::filesystem::path lock_path = folder / (stem + ".lock");
+
+  Fd lock{::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
+  if (lock.fd < 0) throw system_failure("single instance lock " + lock_path.native());
+
+  // The running instance may hold the lock but not listen yet; knock for a short while.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+      int listen_fd = listen_on(socket_path);
+      return {Outcome::First, std::unique_ptr<SingleInstance>(new SingleInstance(lock.release(), listen_fd, socket_path))};
+    }
+    if (hand_over(socket_path)) return {Outcome::HandedOver, nullptr};
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw std::runtime_error("another instance holds " + lock_path.native() + " but does not answer");
+}
+
+bool SingleInstance::accept_hand_over() {
+  Fd peer{::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC)};
+  if (peer.fd < 0) return false;
+  timeval wait{1, 0};
+  ::setsockopt(peer.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char request[16] = {};
+  ssize_t got = ::read(peer.fd, request, sizeof request - 1);
+  if (got <= 0 || std::string_view(request, static_cast<std::size_t>(got)) != knock) return false;
+  (void)!::write(peer.fd, answer.data(), answer.size());
+  return true;
+}
+
+void SingleInstance::release() {
+  if (listen_fd_ >= 0) {
+    ::close(listen_fd_);
+    ::unlink(socket_path_.c_str());
+    listen_fd_ = -1;
+  }
+  if (lock_fd_ >= 0) {
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+  }
+}
+
+SingleInstance::~SingleInstance() { release(); }
+
+}  // namespace gscope
