@@ -1,0 +1,6 @@
+import { createApp } from 'vue';
+import App from './App.vue';
+import { serveWindowOperations } from '../platform/shell';
+
+serveWindowOperations();
+createApp(App).mount('#app');
