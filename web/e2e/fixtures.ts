@@ -1,0 +1,159 @@
+// Starts the stand-in platform and the host in browser mode for one test file, and gives the
+// tests a page from which the real bridge and shell modules can be driven.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { once } from 'node:events';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { test, type Page } from '@playwright/test';
+import { build, type Rolldown } from 'vite';
+
+type Harness = typeof import('./harness-entry');
+
+declare global {
+  interface Window {
+    gscopeHarness: Harness;
+  }
+}
+
+export interface HostStack {
+  /** The API base handed to the host: the stand-in's platform API. */
+  apiBase: string;
+  standinPort: number;
+  /** http://127.0.0.1:{port} of the host. */
+  origin: string;
+  key: string;
+}
+
+const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const buildDir = path.resolve(webDir, process.env.GSCOPE_BUILD_DIR ?? '../build');
+const START_TIMEOUT_MS = 20_000;
+const STOP_TIMEOUT_MS = 5_000;
+
+/**
+ * Registers hooks that start the stand-in and the host before the file's tests and stop
+ * both after them; the returned function gives the running pair.
+ */
+export function useHostStack(): () => HostStack {
+  const children: Child[] = [];
+  let stack: HostStack | undefined;
+
+  test.beforeAll(async () => {
+    const standin = await startChild(
+      path.join(buildDir, 'sim/goalscope-standin'),
+      ['--port', '0', '--test-routes'],
+      {},
+      /^listening http:\/\/127\.0\.0\.1:(\d+)$/,
+    );
+    children.push(standin);
+    const standinPort = Number(standin.match[1]);
+    const apiBase = `http://127.0.0.1:${standinPort}/api/predictx`;
+
+    const host = await startChild(
+      path.join(buildDir, 'src/shell/GOALSCOPE-CN'),
+      ['--serve'],
+      { GSCOPE_API_BASE: apiBase },
+      /^serving (http:\/\/127\.0\.0\.1:\d+)\/\?key=(\S+)$/,
+    );
+    children.push(host);
+    stack = { apiBase, standinPort, origin: host.match[1]!, key: host.match[2]! };
+  });
+
+  test.afterAll(async () => {
+    await Promise.all(children.splice(0).map(stopChild));
+  });
+
+  return () => {
+    if (!stack) throw new Error('the host was not started');
+    return stack;
+  };
+}
+
+/**
+ * Opens, as the window `label`, a document of the host's own origin that is not the app
+ * (the host's "not found" answer), and loads the platform modules into it as
+ * window.gscopeHarness. Without the app's own bridge there, the harness holds the window's
+ * only connection. The document must come from the host itself: Chromium keeps pages it
+ * does not know to be local from opening loopback connections.
+ */
+export async function openHarness(page: Page, stack: HostStack, label: string): Promise<void> {
+  const response = await page.goto(`${stack.origin}/e2e-harness?view=${label}&key=${encodeURIComponent(stack.key)}`);
+  if (response?.status() !== 404) throw new Error(`expected the host's "not found" page, got ${response?.status()}`);
+  await page.addScriptTag({ content: await harnessScript() });
+}
+
+let harness: Promise<string> | undefined;
+
+function harnessScript(): Promise<string> {
+  harness ??= bundleHarness();
+  return harness;
+}
+
+async function bundleHarness(): Promise<string> {
+  const result = await build({
+    configFile: false,
+    root: webDir,
+    logLevel: 'silent',
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: path.join(webDir, 'e2e/harness-entry.ts'), formats: ['iife'], name: 'gscopeHarness' },
+    },
+  });
+  const outputs = (Array.isArray(result) ? result : [result]) as Rolldown.RolldownOutput[];
+  const chunk = outputs.flatMap((output) => output.output).find((file) => file.type === 'chunk');
+  if (!chunk || chunk.type !== 'chunk') throw new Error('the harness bundle has no script');
+  return chunk.code;
+}
+
+interface Child {
+  process: ChildProcess;
+  match: RegExpMatchArray;
+}
+
+/** Starts a program and waits for the stdout line that says where it listens. */
+async function startChild(
+  program: string,
+  args: string[],
+  env: Record<string, string>,
+  ready: RegExp,
+): Promise<Child> {
+  const child = spawn(program, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+  const errors: string[] = [];
+  createInterface({ input: child.stderr! }).on('line', (line) => {
+    errors.push(line);
+    if (errors.length > 40) errors.shift();
+  });
+  const describe = (why: string) => `${path.basename(program)} ${why}\n${errors.join('\n')}`;
+
+  return new Promise<Child>((resolve, reject) => {
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(describe(`did not say where it listens within ${START_TIMEOUT_MS} ms`)));
+    }, START_TIMEOUT_MS);
+    child.once('error', (error) => {
+      clearTimeout(timer);
+      reject(new Error(describe(`could not start: ${error.message}`)));
+    });
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      reject(new Error(describe(`ended before it was ready (code ${code}, signal ${signal})`)));
+    });
+    createInterface({ input: child.stdout! }).on('line', (line) => {
+      const match = line.match(ready);
+      if (!match) return;
+      clearTimeout(timer);
+      resolve({ process: child, match });
+    });
+  });
+}
+
+async function stopChild({ process: child }: Child): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = once(child, 'exit');
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);
+  await exited;
+  clearTimeout(timer);
+}
