@@ -30,7 +30,8 @@ class CommandTableTest : public ::testing::Test {
   }
 
   UnusedShell shell_;
-  CommandRegistry registry_ = build_command_registry(shell_);
+  std::unique_ptr<CredentialStore> credentials_ = make_platform_credential_store();
+  CommandRegistry registry_ = build_command_registry(shell_, *credentials_);
   boost::asio::thread_pool pool_{2};
   CommandDispatcher dispatcher_{registry_, pool_};
 };

@@ -21,7 +21,7 @@ constexpr auto Background = Execution::Background;
 
 }  // namespace
 
-CommandRegistry build_command_registry(ShellControl& shell) {
+CommandRegistry build_command_registry(ShellControl& shell, CredentialStore& credentials) {
   CommandRegistry registry;
   registry.add(not_yet_available("api_request",
                                  {{"method", Text}, {"path", Text}, {"body", ArgType::OptionalText},
@@ -30,9 +30,7 @@ CommandRegistry build_command_registry(ShellControl& shell) {
   registry.add(not_yet_available("upload_avatar",
                                  {{"bytesBase64", Text}, {"filename", Text}, {"mime", Text}, {"token", Text}},
                                  Background));
-  registry.add(not_yet_available("token_store", {{"account", Text}, {"secret", Text}}, Inline));
-  registry.add(not_yet_available("token_load", {{"account", Text}}, Inline));
-  registry.add(not_yet_available("token_clear", {{"account", Text}}, Inline));
+  for (CommandSpec& command : credential_commands(credentials)) registry.add(std::move(command));
   registry.add(not_yet_available("llm_config_get", {}, Inline));
   registry.add(not_yet_available("llm_config_set", {{"config", Text}}, Inline));
   registry.add(not_yet_available("llm_generate",

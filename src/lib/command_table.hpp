@@ -2,10 +2,12 @@
 #pragma once
 
 #include "command_registry.hpp"
+#include "credential_store.hpp"
 #include "shell_control.hpp"
 
 namespace gscope {
 
-CommandRegistry build_command_registry(ShellControl& shell);
+// `shell` and `credentials` must outlive the registry.
+CommandRegistry build_command_registry(ShellControl& shell, CredentialStore& credentials);
 
 }  // namespace gscope

@@ -40,7 +40,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
 
 template <typename Shell, typename... RunArgs>
 int serve_commands(Shell& shell, boost::asio::thread_pool& pool, RunArgs&&... run_args) {
-  gscope::CommandRegistry registry = gscope::build_command_registry(shell);
+  auto credentials = gscope::make_platform_credential_store();
+  gscope::CommandRegistry registry = gscope::build_command_registry(shell, *credentials);
   gscope::CommandDispatcher dispatcher(registry, pool);
   gscope::BridgeRouter router(dispatcher, shell);
   return shell.run(router, std::forward<RunArgs>(run_args)...);
