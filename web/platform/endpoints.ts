@@ -1,0 +1,17 @@
+// The host's addresses of the platform, asked for once per page.
+
+import { invokeCommand } from './bridge';
+
+export interface Endpoints {
+  apiBase: string;
+  wsBase: string;
+  agentBase: string;
+}
+
+let endpointsPromise: Promise<Endpoints> | null = null;
+
+/** The endpoints record; every call after the first gets the same promise. */
+export function endpoints(): Promise<Endpoints> {
+  endpointsPromise ??= invokeCommand<Endpoints>('get_endpoints');
+  return endpointsPromise;
+}
