@@ -1,0 +1,94 @@
+// The signed-in session: one record in memory, its copy in the secret store under the
+// account "session", and the listeners that follow it. Every change goes through
+// saveSession.
+
+import { invokeCommand } from './bridge';
+import { normalizeRole, type ClientRole } from './client-role';
+
+export const SESSION_ACCOUNT = 'session';
+
+export interface Session {
+  /** What the user typed to sign in (user name or e-mail). */
+  account: string;
+  accessToken: string;
+  refreshToken: string;
+  /** Local time in ms since the epoch when the access token expires. */
+  expiresAt: number;
+  clientRole?: ClientRole;
+}
+
+export type SessionListener = (session: Session | null) => void;
+
+let session: Session | null = null;
+const listeners = new Set<SessionListener>();
+
+export function currentSession(): Session | null {
+  return session;
+}
+
+/** Calls `listener` with the new session after every change; returns its removal. */
+export function onSessionChange(listener: SessionListener): () => void {
+  // A wrapper per registration, so that one function added twice is called twice.
+  const entry: SessionListener = (next) => listener(next);
+  listeners.add(entry);
+  return () => {
+    listeners.delete(entry);
+  };
+}
+
+/**
+ * Restores the session kept in the secret store; null when there is none. A store that
+ * refuses to answer counts as signed out, so that the page still starts.
+ */
+export async function loadSession(): Promise<Session | null> {
+  let text: string | null;
+  try {
+    text = await invokeCommand<string | null>('token_load', { account: SESSION_ACCOUNT });
+  } catch (error) {
+    console.warn('[session] 无法读取已保存的登录状态', error instanceof Error ? error.message : error);
+    return null;
+  }
+  if (text === null || text === undefined) return null;
+  session = readStoredSession(text);
+  notify(session);
+  return session;
+}
+
+/**
+ * Replaces the session. The memory copy changes first; a failing store write rejects
+ * before the listeners hear of it.
+ */
+export async function saveSession(next: Session | null): Promise<void> {
+  session = next;
+  if (next) {
+    await invokeCommand('token_store', { account: SESSION_ACCOUNT, secret: JSON.stringify(next) });
+  } else {
+    await invokeCommand('token_clear', { account: SESSION_ACCOUNT });
+  }
+  notify(next);
+}
+
+function readStoredSession(text: string): Session | null {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  // Anything but a record (a bare string or number written by hand) cannot be a session.
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return null;
+  const record = parsed as Session & { clientRole?: unknown };
+  if ('clientRole' in record) record.clientRole = normalizeRole(record.clientRole);
+  return record;
+}
+
+function notify(next: Session | null): void {
+  for (const listener of [...listeners]) {
+    try {
+      listener(next);
+    } catch (error) {
+      // One failing view must not keep the change from the others.
+      console.error('[session] 会话监听出错', error);
+    }
+  }
+}
