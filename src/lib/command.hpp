@@ -10,7 +10,8 @@
 
 namespace gscope {
 
-using json = nlohmann::json;
+// Ordered, so that records whose key order is part of their contract keep it on the wire.
+using json = nlohmann::ordered_json;
 
 // The one way a command fails: its error text, which crosses the bridge unchanged.
 struct CommandError : std::runtime_error {

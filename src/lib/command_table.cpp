@@ -3,6 +3,7 @@
 #include "app_restart.hpp"
 #include "endpoints.hpp"
 #include "install_location.hpp"
+#include "platform_proxy.hpp"
 
 namespace gscope {
 namespace {
@@ -23,13 +24,8 @@ constexpr auto Background = Execution::Background;
 
 CommandRegistry build_command_registry(ShellControl& shell, CredentialStore& credentials) {
   CommandRegistry registry;
-  registry.add(not_yet_available("api_request",
-                                 {{"method", Text}, {"path", Text}, {"body", ArgType::OptionalText},
-                                  {"token", ArgType::OptionalText}},
-                                 Background));
-  registry.add(not_yet_available("upload_avatar",
-                                 {{"bytesBase64", Text}, {"filename", Text}, {"mime", Text}, {"token", Text}},
-                                 Background));
+  registry.add(api_request_command());
+  registry.add(upload_avatar_command());
   for (CommandSpec& command : credential_commands(credentials)) registry.add(std::move(command));
   registry.add(not_yet_available("llm_config_get", {}, Inline));
   registry.add(not_yet_available("llm_config_set", {{"config", Text}}, Inline));
