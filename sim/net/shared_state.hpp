@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+
+#include "accounts/account_store.hpp"
+#include "accounts/application_store.hpp"
+#include "accounts/avatar_store.hpp"
+#include "auth/rate_limiter.hpp"
+#include "auth/token_store.hpp"
+#include "net/router.hpp"
+#include "standin_options.hpp"
+#include "store/database.hpp"
+
+namespace gscope::standin {
+
+// What every session and handler shares. The server runs on one thread, so none of this is
+// locked; a later service that needs its own thread must post back to the server's executor.
+struct shared_state {
+  explicit shared_state(const standin_options& opts)
+      : options(opts),
+        db(opts.db_path),
+        accounts(db),
+        applications(db),
+        avatars(db),
+        tokens(db, opts.token_ttl, opts.refresh_ttl),
+        limiter(opts.rate_limit) {}
+
+  // Absolute address of this server, for URLs handed to clients (avatar images).
+  std::string public_base() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+  standin_options options;
+  unsigned short port = 0;  // set once the listener is bound
+  database db;  // declared before every store, which creates its tables on construction
+  account_store accounts;
+  application_store applications;
+  avatar_store avatars;
+  token_store tokens;
+  rate_limiter limiter;
+  router routes;
+};
+
+}  // namespace gscope::standin

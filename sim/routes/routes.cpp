@@ -1,0 +1,12 @@
+#include "routes/routes.hpp"
+
+namespace gscope::standin {
+
+void add_all_routes(router& routes, const standin_options& options) {
+  add_auth_routes(routes);
+  add_user_routes(routes);
+  add_avatar_routes(routes);
+  if (options.test_routes) add_test_routes(routes);
+}
+
+}  // namespace gscope::standin

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "net/router.hpp"
+#include "standin_options.hpp"
+
+namespace gscope::standin {
+
+// Every platform REST path lives under this prefix.
+inline constexpr std::string_view api_prefix = "/api/predictx";
+
+inline std::string api_path(std::string_view path) { return std::string(api_prefix) + std::string(path); }
+
+// One function per group of routes; a new group adds its function here and to add_all_routes.
+void add_auth_routes(router& routes);
+void add_user_routes(router& routes);
+void add_avatar_routes(router& routes);
+void add_test_routes(router& routes);
+
+void add_all_routes(router& routes, const standin_options& options);
+
+}  // namespace gscope::standin

@@ -1,0 +1,32 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "accounts/demo_accounts.hpp"
+
+namespace gscope::standin {
+
+struct standin_options {
+  unsigned short port = 0;            // 0: any free port
+  std::string db_path = ":memory:";   // SQLite file, created on first run
+  std::uint64_t seed = 1;             // makes generated data repeatable
+  std::chrono::seconds token_ttl{3600};
+  std::chrono::seconds refresh_ttl{30 * 24 * 3600};
+  unsigned rate_limit = 0;            // requests per token and 10 s window; 0: off
+  bool test_routes = false;
+  demo_passwords demo{"demo123456", "expert123456"};  // printed at start so people can sign in
+};
+
+// Reads the command line. Returns nothing when the program should stop at once with
+// exit_code (after --help, or after a usage error that was written to err).
+struct parsed_options {
+  std::optional<standin_options> options;
+  int exit_code = 0;
+};
+parsed_options parse_options(int argc, const char* const argv[], std::ostream& out,
+                             std::ostream& err);
+
+}  // namespace gscope::standin
