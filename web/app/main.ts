@@ -1,9 +1,15 @@
 import { createApp } from 'vue';
 import App from './App.vue';
 import { appVersion, currentWindowLabel, serveWindowOperations } from '../platform/shell';
+import './theme.css';
 
 serveWindowOperations();
-createApp(App).mount('#app');
+const app = createApp(App);
+// A failing view must not take the window down with it.
+app.config.errorHandler = (error, _instance, where) => {
+  console.error(`[app] 未捕获错误（${where}）`, error);
+};
+app.mount('#app');
 
 // One round trip at start proves that page and host talk; the line marks the page's start
 // in the host's console (the desktop smoke test waits for it).
