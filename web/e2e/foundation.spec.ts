@@ -70,8 +70,8 @@ test('the page loads and runs under the content-security policy', async ({ page 
   expect(policy).toContain("default-src 'self'");
   expect(policy).toContain("script-src 'self' 'wasm-unsafe-eval'");
 
-  // The script ran: it rendered the frame and set the role's title.
-  await expect(page.locator('h1')).toHaveText('GOALSCOPE足球助手');
+  // The script ran: the signed-out widget window asks for the main window's sign-in.
+  await expect(page.getByText('请先在主窗口登录')).toBeVisible();
   await expect(page).toHaveTitle('GOALSCOPE足球助手 · 实时比分');
   expect(await page.evaluate(() => window.policyViolations)).toEqual([]);
 
