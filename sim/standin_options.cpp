@@ -18,6 +18,7 @@ struct numbers {
   long long port = 0;
   long long token_ttl = 0;
   long long refresh_ttl = 0;
+  long long code_ttl = 0;
   long long rate_limit = 0;
 };
 
@@ -33,6 +34,8 @@ po::options_description describe(standin_options& o, numbers& n) {
      "access token lifetime in seconds")
     ("refresh-ttl", po::value(&n.refresh_ttl)->default_value(o.refresh_ttl.count()),
      "refresh token lifetime in seconds")
+    ("code-ttl", po::value(&n.code_ttl)->default_value(o.code_ttl.count()),
+     "lifetime of e-mail codes and cross-side activation codes in seconds")
     ("rate-limit", po::value(&n.rate_limit)->default_value(o.rate_limit),
      "requests allowed per token in each 10 s window (0: unlimited)")
     ("test-routes", po::bool_switch(&o.test_routes), "enable the /__test routes for tests")
@@ -49,6 +52,7 @@ std::optional<std::string> check(const numbers& n, const standin_options& o) {
   if (n.port < 0 || n.port > 65535) return "--port must be 0 to 65535";
   if (n.token_ttl < 1 || n.token_ttl > ten_years) return "--token-ttl must be 1 s to ten years";
   if (n.refresh_ttl < 1 || n.refresh_ttl > ten_years) return "--refresh-ttl must be 1 s to ten years";
+  if (n.code_ttl < 1 || n.code_ttl > 24 * 3600) return "--code-ttl must be 1 s to one day";
   if (n.rate_limit < 0 || n.rate_limit > 1'000'000) return "--rate-limit must be 0 to 1000000";
   if (o.demo.user.empty() || o.demo.expert.empty()) return "demo passwords must not be empty";
   return std::nullopt;
@@ -80,6 +84,7 @@ parsed_options parse_options(int argc, const char* const argv[], std::ostream& o
   o.port = static_cast<unsigned short>(n.port);
   o.token_ttl = std::chrono::seconds(n.token_ttl);
   o.refresh_ttl = std::chrono::seconds(n.refresh_ttl);
+  o.code_ttl = std::chrono::seconds(n.code_ttl);
   o.rate_limit = static_cast<unsigned>(n.rate_limit);
   return {o, 0};
 }

@@ -15,6 +15,7 @@ struct standin_options {
   std::uint64_t seed = 1;             // makes generated data repeatable
   std::chrono::seconds token_ttl{3600};
   std::chrono::seconds refresh_ttl{30 * 24 * 3600};
+  std::chrono::seconds code_ttl{600};  // e-mail codes and cross-side activation codes
   unsigned rate_limit = 0;            // requests per token and 10 s window; 0: off
   bool test_routes = false;
   demo_passwords demo{"demo123456", "expert123456"};  // printed at start so people can sign in

@@ -40,6 +40,10 @@ std::optional<account> account_store::find_by_username(std::string_view username
   return find_where("WHERE username = ?1", username);
 }
 
+std::optional<account> account_store::find_by_email(std::string_view email) const {
+  return find_where("WHERE email = ?1", email);
+}
+
 std::optional<account> account_store::find(std::int64_t id) const {
   auto stmt = db_.prepare(std::string(select_columns) + "WHERE id = ?");
   stmt.bind_all(id);
@@ -72,5 +76,15 @@ void account_store::set_password_hash(std::int64_t id, const std::string& hash) 
   db_.prepare("UPDATE accounts SET password_hash = ? WHERE id = ?").bind_all(hash, id).run();
 }
 
+void account_store::set_email(std::int64_t id, const std::string& email) {
+  db_.prepare("UPDATE accounts SET email = ? WHERE id = ?").bind_all(email, id).run();
+}
+
+void account_store::set_role(std::int64_t id, std::string_view client_role,
+                             std::string_view cert_level) {
+  db_.prepare("UPDATE accounts SET client_role = ?, cert_level = ? WHERE id = ?")
+      .bind_all(client_role, cert_level, id)
+      .run();
+}
 
 }  // namespace gscope::standin

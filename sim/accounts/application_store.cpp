@@ -44,4 +44,10 @@ std::optional<application> application_store::find(std::int64_t account_id,
                      stmt.integer(6)};
 }
 
+void application_store::remove(std::int64_t account_id, std::string_view kind) {
+  db_.prepare("DELETE FROM applications WHERE account_id = ? AND kind = ?")
+      .bind_all(account_id, kind)
+      .run();
+}
+
 }  // namespace gscope::standin

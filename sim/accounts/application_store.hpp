@@ -29,6 +29,7 @@ class application_store {
   // Inserts or replaces the account's application of that kind; updated_at is set here.
   void put(const application& a);
   std::optional<application> find(std::int64_t account_id, std::string_view kind) const;
+  void remove(std::int64_t account_id, std::string_view kind);
 
  private:
   database& db_;

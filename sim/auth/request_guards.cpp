@@ -20,20 +20,30 @@ std::optional<std::string_view> bearer_token(const request& req) {
   return value;
 }
 
+namespace {
+
+// The wait goes into the header and into the body, as clients read either; a refusal without
+// a wait names none anywhere.
+reply too_many_requests(std::optional<std::chrono::seconds> wait) {
+  json body{{"code", 429}, {"message", "请求过于频繁，请稍后再试"}, {"data", nullptr}};
+  if (wait) {
+    body["data"] = {{"retryAfter", wait->count()}};
+    body["retryAfter"] = wait->count();
+  }
+  reply r = json_reply(http::status::too_many_requests, body);
+  if (wait) r.set(http::field::retry_after, std::to_string(wait->count()));
+  return r;
+}
+
+}  // namespace
+
 std::optional<reply> check_budget(request_context& ctx) {
+  if (auto forced = ctx.state.throttles.take(ctx.target.path)) return too_many_requests(*forced);
   auto token = bearer_token(ctx.req);
   std::string key = token ? "token:" + std::string(*token) : "peer:" + ctx.peer_address;
   auto wait = ctx.state.limiter.take(key, rate_limiter::clock::now());
   if (!wait) return std::nullopt;
-  auto seconds = wait->count();
-  // The wait goes into the header and into the body, as clients read either.
-  reply r = json_reply(http::status::too_many_requests,
-                       json{{"code", 429},
-                            {"message", "请求过于频繁，请稍后再试"},
-                            {"data", {{"retryAfter", seconds}}},
-                            {"retryAfter", seconds}});
-  r.set(http::field::retry_after, std::to_string(seconds));
-  return r;
+  return too_many_requests(*wait);
 }
 
 std::optional<reply> check_session(request_context& ctx) {

@@ -11,7 +11,8 @@ namespace gscope::standin {
 std::optional<std::string_view> bearer_token(const request& req);
 
 // Counts the request against its caller's budget (the bearer token, else the peer address);
-// a spent budget gives 429 with Retry-After in the header and retryAfter in the body.
+// a spent budget gives 429 with Retry-After in the header and retryAfter in the body. A
+// refusal that tests arranged for the path comes first.
 std::optional<reply> check_budget(request_context& ctx);
 
 // Requires a valid access token and records the caller in ctx.user. Refusals, all HTTP 401:

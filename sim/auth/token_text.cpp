@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace gscope::standin {
@@ -22,6 +23,15 @@ std::string random_hex(std::size_t count) {
   std::vector<char> text(count * 2 + 1);
   sodium_bin2hex(text.data(), text.size(), bytes.data(), bytes.size());
   return text.data();
+}
+
+std::string random_characters(std::string_view alphabet, std::size_t count) {
+  std::string text;
+  text.reserve(count);
+  // randombytes_uniform avoids the bias of taking a random byte modulo the alphabet size.
+  for (std::size_t i = 0; i < count; ++i)
+    text += alphabet[randombytes_uniform(static_cast<std::uint32_t>(alphabet.size()))];
+  return text;
 }
 
 std::string token_digest(std::string_view token) {

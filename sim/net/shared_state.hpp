@@ -2,8 +2,15 @@
 #include <string>
 
 #include "accounts/account_store.hpp"
+#include "accounts/activation_code_store.hpp"
 #include "accounts/application_store.hpp"
 #include "accounts/avatar_store.hpp"
+#include "accounts/email_code_store.hpp"
+#include "accounts/invite_code_store.hpp"
+#include "accounts/mail_channel.hpp"
+#include "accounts/profile_store.hpp"
+#include "accounts/wallet_store.hpp"
+#include "auth/forced_throttle.hpp"
 #include "auth/rate_limiter.hpp"
 #include "auth/token_store.hpp"
 #include "net/router.hpp"
@@ -35,6 +42,13 @@ struct shared_state {
   avatar_store avatars;
   token_store tokens;
   rate_limiter limiter;
+  email_code_store email_codes{db, options.code_ttl};
+  activation_code_store activation_codes{db, options.code_ttl};
+  invite_code_store invite_codes{db};
+  wallet_store wallets{db};
+  profile_store profiles{db};
+  mail_channel mail{options.test_routes};
+  forced_throttle throttles;
   router routes;
 };
 

@@ -6,7 +6,13 @@ void add_all_routes(router& routes, const standin_options& options) {
   add_auth_routes(routes);
   add_user_routes(routes);
   add_avatar_routes(routes);
+  add_registration_routes(routes);
+  add_email_routes(routes);
+  add_cross_side_routes(routes);
+  add_gold_routes(routes);
+  add_application_routes(routes);
   if (options.test_routes) add_test_routes(routes);
+  if (options.test_routes) add_account_test_routes(routes);
 }
 
 }  // namespace gscope::standin

@@ -17,6 +17,12 @@ void add_auth_routes(router& routes);
 void add_user_routes(router& routes);
 void add_avatar_routes(router& routes);
 void add_test_routes(router& routes);
+void add_registration_routes(router& routes);
+void add_email_routes(router& routes);
+void add_cross_side_routes(router& routes);
+void add_gold_routes(router& routes);
+void add_application_routes(router& routes);
+void add_account_test_routes(router& routes);
 
 void add_all_routes(router& routes, const standin_options& options);
 

@@ -72,6 +72,27 @@ asio::awaitable<reply> set_rate_limit(request_context& ctx) {
   co_return envelope_ok(json{{"limit", ctx.state.limiter.limit()}});
 }
 
+// The next `count` requests of `path` (as the client names it below the API base, or in
+// full) answer 429; with `retryAfter` (seconds) the refusals name that wait, without it none.
+asio::awaitable<reply> force_throttle(request_context& ctx) {
+  auto body = json_object_body(ctx.req);
+  auto path = body ? text_member(*body, "path") : std::nullopt;
+  if (!path || !path->starts_with('/')) co_return bad_param("path 须以 / 开头");
+  auto count = body->find("count");
+  if (count == body->end() || !count->is_number_unsigned() || count->get<unsigned>() > 10'000)
+    co_return bad_param("count 须为 0–10000");
+  forced_throttle::hint wait;
+  if (auto retry = body->find("retryAfter"); retry != body->end() && !retry->is_null()) {
+    if (!retry->is_number_unsigned() || retry->get<unsigned>() > 3600)
+      co_return bad_param("retryAfter 须为 0–3600");
+    wait = std::chrono::seconds(retry->get<unsigned>());
+  }
+  std::string bare = path->substr(0, path->find('?'));
+  std::string full = bare.starts_with(api_prefix) ? bare : api_path(bare);
+  ctx.state.throttles.arm(full, count->get<unsigned>(), wait);
+  co_return envelope_ok(json{{"path", full}, {"count", count->get<unsigned>()}});
+}
+
 }  // namespace
 
 void add_test_routes(router& routes) {
@@ -81,6 +102,8 @@ void add_test_routes(router& routes) {
     routes.add({.method = std::nullopt, .pattern = api_path(path), .throttled = false, .handle = echo});
   routes.add({.method = http::verb::post, .pattern = api_path("/__test/rate-limit"),
               .throttled = false, .handle = set_rate_limit});
+  routes.add({.method = http::verb::post, .pattern = api_path("/__test/throttle"),
+              .throttled = false, .handle = force_throttle});
 }
 
 }  // namespace gscope::standin
