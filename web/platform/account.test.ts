@@ -147,6 +147,17 @@ describe('access token and refresh', () => {
     await expect(client.getAccessToken()).resolves.toBeNull();
   });
 
+  it('takes the renewal another window stored instead of signing out when its own refresh token is spent', async () => {
+    await signIn();
+    const elsewhere: Session = { account: 'lin', accessToken: 'a9', refreshToken: 'r9', expiresAt: START + 2 * HOUR, clientRole: 'USER' };
+    host.keychain.set('session', JSON.stringify(elsewhere));
+    host.onPlatform(() => envelope(null, { status: 401, code: 101010, message: '登录已失效' }));
+    await expect(client.refreshSession()).resolves.toEqual(elsewhere);
+    expect(client.currentSession()).toEqual(elsewhere);
+    expect(stored()).toEqual(elsewhere);
+    await expect(client.getAccessToken()).resolves.toBe('a9');
+  });
+
   it('without a session, refreshes nothing', async () => {
     await expect(client.refreshSession()).resolves.toBeNull();
     await expect(client.getAccessToken()).resolves.toBeNull();

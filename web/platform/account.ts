@@ -5,7 +5,7 @@
 import { api, setAuthRecovery } from './api-client';
 import { ApiError, isAuthErrorCode } from './api-error';
 import { normalizeRole, parseRole, type ClientRole } from './client-role';
-import { currentSession, saveSession, type Session } from './session';
+import { currentSession, peekStoredSession, saveSession, type Session } from './session';
 
 export const TOKEN_REFRESH_MARGIN_MS = 120_000;
 const DEFAULT_EXPIRES_IN_S = 3600;
@@ -109,6 +109,8 @@ async function renew(from: Session): Promise<Session | null> {
     reply = (await api<TokenReply | null>('POST', '/auth/refresh', { body: { refreshToken: from.refreshToken } })) ?? {};
   } catch (error) {
     if (error instanceof ApiError && isAuthErrorCode(error.code, error.status) && isStillCurrent(from)) {
+      const renewedElsewhere = await renewalByAnotherWindow(from);
+      if (renewedElsewhere) return renewedElsewhere;
       // The platform no longer knows this session: sign out. The rejection is what the
       // caller needs to hear, even if clearing the store failed too.
       await saveSession(null).catch(() => undefined);
@@ -122,6 +124,19 @@ async function renew(from: Session): Promise<Session | null> {
   const next = withRole({ account: session.account, ...tokensFrom(reply) }, role);
   await saveSession(next);
   return next;
+}
+
+/**
+ * Each window keeps its own copy of the session and a refresh token works once, so a window
+ * whose refresh is refused may simply have been overtaken by another window's renewal. The
+ * store then holds the same account with newer tokens: take those instead of signing out.
+ */
+async function renewalByAnotherWindow(from: Session): Promise<Session | null> {
+  const stored = await peekStoredSession();
+  if (!stored || stored.account !== from.account || stored.refreshToken === from.refreshToken) return null;
+  if (!isStillCurrent(from)) return null;
+  await saveSession(stored);
+  return stored;
 }
 
 function isStillCurrent(from: Session): boolean {

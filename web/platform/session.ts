@@ -55,6 +55,19 @@ export async function loadSession(): Promise<Session | null> {
 }
 
 /**
+ * The session as the secret store holds it now, without adopting it; null when there is none
+ * or the store cannot be read.
+ */
+export async function peekStoredSession(): Promise<Session | null> {
+  try {
+    const text = await invokeCommand<string | null>('token_load', { account: SESSION_ACCOUNT });
+    return typeof text === 'string' ? readStoredSession(text) : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
  * Replaces the session. The memory copy changes first; a failing store write rejects
  * before the listeners hear of it.
  */
