@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "matchday/utc_time.hpp"
+
 namespace gscope::standin {
 
 namespace po = boost::program_options;
@@ -43,6 +45,12 @@ po::options_description describe(standin_options& o, numbers& n) {
      "password of the demo user account")
     ("demo-expert-password", po::value(&o.demo.expert)->default_value(o.demo.expert),
      "password of the demo certified-expert account");
+  d.add_options()
+    ("start-time", po::value(&o.matchday.start_time),
+     "simulated start of the match day, a UTC time such as 2025-05-10T12:00:00Z "
+     "(default: now); with the seed it fixes the whole day")
+    ("speed", po::value(&o.matchday.speed)->default_value(o.matchday.speed),
+     "simulated seconds per real second (0 stops the clock)");
   return d;
 }
 
@@ -55,6 +63,9 @@ std::optional<std::string> check(const numbers& n, const standin_options& o) {
   if (n.code_ttl < 1 || n.code_ttl > 24 * 3600) return "--code-ttl must be 1 s to one day";
   if (n.rate_limit < 0 || n.rate_limit > 1'000'000) return "--rate-limit must be 0 to 1000000";
   if (o.demo.user.empty() || o.demo.expert.empty()) return "demo passwords must not be empty";
+  if (!(o.matchday.speed >= 0 && o.matchday.speed <= 3600)) return "--speed must be 0 to 3600";
+  if (!o.matchday.start_time.empty() && !parse_utc_text(o.matchday.start_time))
+    return "--start-time must be a time such as 2025-05-10T12:00:00Z";
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "accounts/demo_accounts.hpp"
+#include "matchday/matchday_options.hpp"
 
 namespace gscope::standin {
 
@@ -19,6 +20,7 @@ struct standin_options {
   unsigned rate_limit = 0;            // requests per token and 10 s window; 0: off
   bool test_routes = false;
   demo_passwords demo{"demo123456", "expert123456"};  // printed at start so people can sign in
+  matchday_options matchday;          // the simulated match day: its start and speed
 };
 
 // Reads the command line. Returns nothing when the program should stop at once with

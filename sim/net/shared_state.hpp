@@ -13,6 +13,8 @@
 #include "auth/forced_throttle.hpp"
 #include "auth/rate_limiter.hpp"
 #include "auth/token_store.hpp"
+#include "matchday/match_world.hpp"
+#include "matchday/matchday_clock.hpp"
 #include "net/router.hpp"
 #include "standin_options.hpp"
 #include "store/database.hpp"
@@ -50,6 +52,9 @@ struct shared_state {
   mail_channel mail{options.test_routes};
   forced_throttle throttles;
   router routes;
+  // The simulated match day: its clock and the scripted world.
+  matchday_clock matchday_time{options.matchday};
+  match_world matchday{options.seed, matchday_time.start()};
 };
 
 }  // namespace gscope::standin

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "matchday/world_builder.hpp"
+
+namespace gscope::standin {
+
+// The simulated football world: read-only once built. Its matches are scripted in full, so
+// what a client sees depends only on the seed, the start and the simulated time of the call.
+class match_world {
+ public:
+  match_world(std::uint64_t seed, sim_seconds start);
+
+  std::uint64_t seed() const { return seed_; }
+  sim_seconds start() const { return start_; }
+
+  const std::vector<league>& leagues() const { return contents_.leagues; }
+  const std::vector<team>& teams() const { return contents_.teams; }
+  const std::vector<match_plan>& matches() const { return contents_.matches; }  // kick-off order
+  const std::vector<past_result>& history() const { return contents_.history; }  // kick-off order
+
+  const match_plan* find(std::string_view id) const;
+  const league& league_of(const match_plan& m) const { return leagues()[m.league]; }
+  const team& home_of(const match_plan& m) const { return teams()[m.home]; }
+  const team& away_of(const match_plan& m) const { return teams()[m.away]; }
+  const team& team_at(int index) const { return teams()[index]; }
+
+  // Indices of the team's matches of the simulated days, and of its earlier results, both in
+  // kick-off order.
+  std::span<const int> matches_of(int team) const { return matches_by_team_[team]; }
+  std::span<const int> history_of(int team) const { return history_by_team_[team]; }
+
+ private:
+  std::uint64_t seed_;
+  sim_seconds start_;
+  world_contents contents_;
+  std::unordered_map<std::string, int> by_id_;
+  std::vector<std::vector<int>> matches_by_team_;
+  std::vector<std::vector<int>> history_by_team_;
+};
+
+}  // namespace gscope::standin
