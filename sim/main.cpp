@@ -9,6 +9,7 @@
 #include <string>
 
 #include "accounts/demo_accounts.hpp"
+#include "feed/live_service.hpp"
 #include "net/listener.hpp"
 #include "net/shared_state.hpp"
 #include "routes/routes.hpp"
@@ -43,6 +44,7 @@ int serve(const standin_options& options) {
   auto demo = seed_demo_accounts(state.db, state.accounts, state.applications, state.wallets,
                                  options.demo);
   add_all_routes(state.routes, options);
+  start_live_service(ioc, state);
 
   asio::signal_set stop_signals(ioc, SIGINT, SIGTERM);
   stop_signals.async_wait([&](const beast::error_code&, int) { ioc.stop(); });

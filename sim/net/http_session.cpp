@@ -1,5 +1,7 @@
 #include "net/http_session.hpp"
 
+#include <boost/beast/websocket/rfc6455.hpp>
+
 #include <chrono>
 #include <sstream>
 
@@ -129,6 +131,11 @@ asio::awaitable<void> run_http_session(tcp::socket socket, shared_state& state) 
     parser_type parser;
     if (!co_await read_request(stream, buffer, parser, state)) break;
     request req = parser.release();
+    if (state.upgrades && beast::websocket::is_upgrade(req)) {
+      // The WebSocket side owns the connection from here on.
+      co_await state.upgrades(std::move(stream), std::move(req));
+      co_return;
+    }
     auto target = parse_target(std::string_view(req.target().data(), req.target().size()));
     if (!target) {
       co_await refuse(stream, http::status::bad_request, 400, "请求地址格式错误");

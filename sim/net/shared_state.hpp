@@ -13,9 +13,12 @@
 #include "auth/forced_throttle.hpp"
 #include "auth/rate_limiter.hpp"
 #include "auth/token_store.hpp"
+#include "feed/feed_hub.hpp"
+#include "matchday/live_tracker.hpp"
 #include "matchday/match_world.hpp"
 #include "matchday/matchday_clock.hpp"
 #include "net/router.hpp"
+#include "net/upgrade_handler.hpp"
 #include "standin_options.hpp"
 #include "store/database.hpp"
 
@@ -52,9 +55,13 @@ struct shared_state {
   mail_channel mail{options.test_routes};
   forced_throttle throttles;
   router routes;
-  // The simulated match day: its clock and the scripted world.
+  // The simulated match day: its clock, the scripted world, what the feeds last reported,
+  // and who listens to them.
   matchday_clock matchday_time{options.matchday};
   match_world matchday{options.seed, matchday_time.start()};
+  live_tracker matchday_live{matchday};
+  feed_hub feed;
+  upgrade_handler upgrades;  // WebSocket take-overs; when unset an upgrade is a plain request
 };
 
 }  // namespace gscope::standin
