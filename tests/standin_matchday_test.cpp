@@ -1,0 +1,253 @@
+// The stand-in's simulated match day over loopback: the catalogue's lists and records, the
+// clock that moves live matches on, and the WebSocket feeds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/feed_client.hpp"
+#include "support/standin_client.hpp"
+#include "support/standin_process.hpp"
+
+namespace {
+
+using nlohmann::json;
+using gscope::test::feed_client;
+using gscope::test::get_signed_in;
+using gscope::test::standin_process;
+using namespace std::chrono_literals;
+
+constexpr const char* fixed_start = "2025-05-10T14:00:00Z";
+
+std::string standin_token(const standin_process& s) {
+  const auto& user = s.account_with_role("USER");
+  return gscope::test::sign_in(s, user.account, user.password)["accessToken"];
+}
+
+struct api_reply {
+  unsigned status;
+  json body;
+};
+
+api_reply standin_get(const standin_process& s, const std::string& path, const std::string& token) {
+  auto r = token.empty() ? gscope::test::call_api(s, "GET", path) : get_signed_in(s, path, token);
+  return {r.status, r.json()};
+}
+
+json data_of(const standin_process& s, const std::string& path, const std::string& token) {
+  auto r = standin_get(s, path, token);
+  EXPECT_EQ(r.status, 200u) << path << ": " << r.body.dump();
+  EXPECT_EQ(r.body["code"], 0) << path;
+  return r.body["data"];
+}
+
+// Every record of a list, page by page, checking that the pages add up to the total (on a
+// stopped clock, where the list cannot change between pages).
+std::vector<json> all_pages(const standin_process& s, const std::string& path, const std::string& token,
+                            int page_size) {
+  std::vector<json> records;
+  std::set<std::string> ids;
+  json first;
+  for (int page = 1; page <= 1000; ++page) {
+    json data = data_of(s, path + "&pageSize=" + std::to_string(page_size) + "&pageNum=" + std::to_string(page), token);
+    EXPECT_TRUE(data["total"].is_number_unsigned()) << data.dump();
+    if (page == 1) first = data["total"];
+    EXPECT_EQ(data["total"], first) << "the total changed between pages";
+    EXPECT_LE(data["records"].size(), static_cast<std::size_t>(page_size));
+    if (data["records"].empty()) break;
+    for (auto& r : data["records"]) {
+      EXPECT_TRUE(ids.insert(r["id"].get<std::string>()).second) << "repeated " << r["id"];
+      records.push_back(r);
+    }
+  }
+  EXPECT_EQ(records.size(), first.get<std::size_t>()) << path;
+  return records;
+}
+
+std::vector<json> live_matches(const standin_process& s, const std::string& token) {
+  json records = data_of(s, "/matches?status=IN_PLAY&pageSize=100", token)["records"];
+  return {records.begin(), records.end()};
+}
+
+// Matches in play with at least twenty minutes left, so that they keep changing for a while.
+std::vector<json> well_under_way(const std::vector<json>& live) {
+  std::vector<json> out;
+  for (const auto& m : live)
+    if (m["status"] == "IN_PLAY" && m["elapsed"].is_number() && m["elapsed"].get<int>() <= 70) out.push_back(m);
+  return out;
+}
+
+// Everything the catalogue says about a day, as one text.
+std::string whole_day(const standin_process& s) {
+  std::string token = standin_token(s);
+  std::string text;
+  std::vector<std::string> sample;
+  for (const char* status : {"IN_PLAY", "NS", "FINISHED", "UNKNOWN"}) {
+    auto records = all_pages(s, std::string("/matches?status=") + status, token, 100);
+    for (const auto& r : records) text += r.dump();
+    if (!records.empty()) sample.push_back(records.front()["id"]);
+  }
+  for (const auto& id : sample)
+    for (const char* sub : {"", "/events", "/statistics", "/h2h", "/recent-form", "/lineups", "/intel-brief",
+                            "/goal-timing?window=30", "/opening-snapshot", "/ht-snapshot",
+                            "/odds-history?limit=100&mainOnly=true", "/odds?scope=all&bookmakers=all"})
+      text += data_of(s, "/matches/" + id + sub, token).dump();
+  return text;
+}
+
+TEST(StandinMatchday, TheSameSeedAndStartGiveTheSameDay) {
+  std::vector<std::string> frozen{"--start-time", fixed_start, "--speed", "0"};
+  auto with_seed = [&](const char* seed) {
+    auto args = frozen;
+    args.insert(args.end(), {"--seed", seed});
+    return args;
+  };
+  standin_process first(with_seed("7")), second(with_seed("7")), other(with_seed("8"));
+  std::string day = whole_day(first);
+  EXPECT_GT(day.size(), 100'000u);
+  EXPECT_EQ(day, whole_day(second));
+  EXPECT_NE(day, whole_day(other));
+}
+
+TEST(StandinMatchday, ListPagesAddUpToTheirTotals) {
+  standin_process standin({"--start-time", fixed_start, "--speed", "0"});
+  std::string token = standin_token(standin);
+  // Several matches are in play from the first second, half-time ones among the live list.
+  auto live = live_matches(standin, token);
+  EXPECT_GE(live.size(), 5u);
+  for (const auto& m : live) EXPECT_TRUE(m["status"] == "IN_PLAY" || m["status"] == "PAUSED") << m.dump();
+  std::size_t dated = 0;
+  for (const char* date : {"2025-05-07", "2025-05-08", "2025-05-09", "2025-05-10", "2025-05-11",
+                           "2025-05-12", "2025-05-13", "2025-05-14"})
+    dated += all_pages(standin, std::string("/matches?date=") + date, token, 7).size();
+  std::size_t by_status = 0;
+  for (const char* status : {"NS", "IN_PLAY", "FINISHED", "UNKNOWN"})
+    by_status += all_pages(standin, std::string("/matches?status=") + status, token, 13).size();
+  EXPECT_GT(dated, 300u);
+  EXPECT_EQ(dated, by_status) << "every match has one date and one status";
+  auto finished = all_pages(standin, "/matches?status=FINISHED&from=2025-05-09T14:00:00&to=2025-05-10T14:00:00", token, 50);
+  for (std::size_t i = 1; i < finished.size(); ++i)
+    EXPECT_GE(finished[i - 1]["kickoffTime"], finished[i]["kickoffTime"]) << "finished matches come newest first";
+
+  for (const char* bad : {"/matches?pageSize=0", "/matches?pageSize=abc", "/matches?date=2025-02-30",
+                          "/matches?status=LIVE", "/matches?from=yesterday"})
+    EXPECT_EQ(standin_get(standin, bad, token).status, 400u) << bad;
+  EXPECT_EQ(standin_get(standin, "/matches?status=NS", "").status, 401u);
+  EXPECT_EQ(standin_get(standin, "/matches/404404/events", token).status, 404u);
+}
+
+TEST(StandinMatchday, TheClockMovesLiveMatchesOn) {
+  standin_process standin({"--speed", "60"});  // a minute of play each second
+  std::string token = standin_token(standin);
+  auto live = live_matches(standin, token);
+  auto running = std::find_if(live.begin(), live.end(), [](const json& m) {
+    return m["statusShort"] == "1H" && m["elapsed"].get<int>() < 40;
+  });
+  ASSERT_NE(running, live.end()) << "no first half under way";
+  std::string id = (*running)["id"];
+  int elapsed = (*running)["elapsed"];
+  json stats = data_of(standin, "/matches/" + id + "/live-stats", token);
+
+  std::this_thread::sleep_for(4s);
+  json now = data_of(standin, "/matches/" + id, token);
+  EXPECT_GE(now["elapsed"].get<int>(), elapsed + 3) << now.dump();
+  EXPECT_NE(data_of(standin, "/matches/" + id + "/live-stats", token), stats);
+
+  // More matches kick off as the clock runs: the next one within a few simulated minutes.
+  auto upcoming = data_of(standin, "/matches?status=NS&pageSize=1", token)["records"];
+  ASSERT_EQ(upcoming.size(), 1u);
+  std::string next = upcoming[0]["id"];
+  json started;
+  for (int i = 0; i < 40; ++i) {
+    started = data_of(standin, "/matches/" + next, token);
+    if (started["status"] != "NS") break;
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_EQ(started["status"], "IN_PLAY") << started.dump();
+  EXPECT_EQ(started["statusShort"], "1H");
+  EXPECT_TRUE(started["score"].is_string());
+}
+
+TEST(StandinMatchday, TheFeedCarriesOnlySubscribedMatches) {
+  standin_process standin({"--speed", "60"});
+  std::string token = standin_token(standin);
+  auto live = well_under_way(live_matches(standin, token));
+  ASSERT_GE(live.size(), 3u);
+  std::string a = live[0]["id"], b = live[1]["id"], c = live[2]["id"];
+
+  feed_client feed(standin.port(), "/ws/feed?token=" + token);
+  feed.send({{"op", "sub"}, {"ids", {a}}});
+  feed.pump(4s);
+  std::set<std::string> channels;
+  for (const auto& f : feed.frames) {
+    ASSERT_EQ(f["matchId"], a) << f.dump();
+    ASSERT_EQ(f["data"]["matchId"], a) << f.dump();
+    channels.insert(f["channel"].get<std::string>());
+  }
+  EXPECT_EQ(channels, (std::set<std::string>{"live", "odds"}));
+
+  // Frames are handled in order: once b's first state arrives, a's unsubscription is done.
+  feed.send({{"op", "unsub"}, {"ids", {a}}});
+  feed.send({{"op", "sub"}, {"ids", {b}}});
+  std::size_t before = feed.frames.size();
+  feed.pump(4s);
+  auto first_b = std::find_if(feed.frames.begin() + before, feed.frames.end(),
+                              [&](const json& f) { return f["matchId"] == b; });
+  ASSERT_NE(first_b, feed.frames.end()) << "nothing for the new subscription";
+  EXPECT_EQ((*first_b)["channel"], "live");
+  std::size_t for_b = 0;
+  for (auto f = first_b; f != feed.frames.end(); ++f) {
+    ASSERT_NE((*f)["matchId"], a) << "after unsub: " << f->dump();
+    for_b += (*f)["matchId"] == b;
+  }
+  EXPECT_GT(for_b, 3u);
+  for (const auto& f : feed.frames) EXPECT_NE(f["matchId"], c) << "never subscribed";
+  EXPECT_FALSE(feed.closed);
+}
+
+TEST(StandinMatchday, TheFeedRefusesAMissingOrUnknownToken) {
+  standin_process standin({"--speed", "60"});
+  for (std::string target : {"/ws/feed?token=not-a-token", "/ws/feed"}) {
+    SCOPED_TRACE(target);
+    feed_client feed(standin.port(), target);
+    feed.pump_until(2, 3s);
+    ASSERT_EQ(feed.frames.size(), 1u);
+    EXPECT_EQ(feed.frames[0], json({{"error", "unauthorized"}}));
+    EXPECT_TRUE(feed.closed);
+  }
+}
+
+TEST(StandinMatchday, MatchStreamsCarryTheirMatchAlone) {
+  standin_process standin({"--speed", "60"});
+  std::string token = standin_token(standin);
+  auto live = well_under_way(live_matches(standin, token));
+  ASSERT_FALSE(live.empty());
+  std::string id = live[0]["id"];
+
+  feed_client status(standin.port(), "/ws/matches/" + id + "/live?token=" + token);
+  feed_client odds(standin.port(), "/ws/matches/" + id + "/odds?token=" + token);
+  status.pump_until(3, 5s);
+  odds.pump_until(3, 5s);
+  ASSERT_GE(status.frames.size(), 3u);
+  ASSERT_GE(odds.frames.size(), 3u);
+  for (const auto& f : status.frames) {
+    EXPECT_EQ(f["matchId"], id);
+    EXPECT_TRUE(f["status"].is_string() && f.contains("score")) << f.dump();
+  }
+  for (const auto& f : odds.frames) {
+    EXPECT_EQ(f["matchId"], id);
+    EXPECT_TRUE(f["market"].is_string() && f["odds"].is_string()) << f.dump();
+  }
+
+  feed_client unknown(standin.port(), "/ws/matches/404404/odds?token=" + token);
+  unknown.pump_until(2, 3s);
+  ASSERT_EQ(unknown.frames.size(), 1u);
+  EXPECT_EQ(unknown.frames[0], json({{"error", "invalid path"}}));
+  EXPECT_TRUE(unknown.closed);
+}
+
+}  // namespace
