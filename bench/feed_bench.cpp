@@ -1,7 +1,8 @@
 // Throughput of the stand-in's live feed: 20 clients subscribe to every match in play and
 // count what reaches them, at several clock speeds (a faster clock produces more pushes).
-// Every client should receive the same number of messages: the server serialises each push
-// once and hands the same text to all of them.
+// Every client is sent the same messages; their counts differ by at most the burst of one
+// clock tick, as the window ends while the clients (pumped in turn) are still reading one.
+// A client the server cut off for falling behind would stop far short and show as cut off.
 #include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 
 #include <boost/asio.hpp>
@@ -55,6 +56,7 @@ struct figures {
   std::size_t live_matches;
   std::vector<std::size_t> messages;  // per client
   std::size_t bytes;
+  int cut_off;
   double seconds;
 };
 
@@ -78,10 +80,11 @@ figures measure(double speed, double seconds) {
   while (Clock::now() < end)
     for (auto& c : clients) c->pump(std::chrono::milliseconds(2));
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  figures f{ids.size(), {}, 0, elapsed};
+  figures f{ids.size(), {}, 0, 0, elapsed};
   for (auto& c : clients) {
     f.messages.push_back(c->frames.size());
     f.bytes += c->bytes;
+    f.cut_off += c->closed;
   }
   return f;
 }
@@ -92,15 +95,15 @@ int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
   std::printf("live feed to %d clients subscribed to every match in play, %.0f s per speed\n",
               client_count, seconds);
-  std::printf("%8s %6s %14s %14s %12s %12s\n", "speed", "live", "msgs/s total", "msgs/s client",
-              "KiB/s total", "min/max");
+  std::printf("%8s %6s %14s %14s %12s %12s %8s\n", "speed", "live", "msgs/s total", "msgs/s client",
+              "KiB/s total", "min/max", "cut off");
   for (double speed : {60.0, 600.0, 3600.0}) {
     figures f = measure(speed, seconds);
     std::size_t total = 0;
     for (auto n : f.messages) total += n;
     auto [low, high] = std::minmax_element(f.messages.begin(), f.messages.end());
-    std::printf("%8.0f %6zu %14.0f %14.1f %12.1f %6zu/%zu\n", speed, f.live_matches, total / f.seconds,
-                total / f.seconds / client_count, f.bytes / 1024.0 / f.seconds, *low, *high);
+    std::printf("%8.0f %6zu %14.0f %14.1f %12.1f %6zu/%zu %8d\n", speed, f.live_matches, total / f.seconds,
+                total / f.seconds / client_count, f.bytes / 1024.0 / f.seconds, *low, *high, f.cut_off);
   }
   return 0;
 }
