@@ -24,6 +24,15 @@ export interface HostStack {
   /** http://127.0.0.1:{port} of the host. */
   origin: string;
   key: string;
+  /** Stops the stand-in, as a crash would when `signal` is SIGKILL. */
+  stopStandin(signal?: NodeJS.Signals): Promise<void>;
+  /** Starts the stand-in again on its port, with the same arguments. */
+  restartStandin(): Promise<void>;
+}
+
+export interface HostStackOptions {
+  /** More arguments for the stand-in, such as a faster match clock. */
+  standinArgs?: string[];
 }
 
 const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -35,33 +44,48 @@ const STOP_TIMEOUT_MS = 5_000;
  * Registers hooks that start the stand-in and the host before the file's tests and stop
  * both after them; the returned function gives the running pair.
  */
-export function useHostStack(): () => HostStack {
-  const children: Child[] = [];
+export function useHostStack({ standinArgs = [] }: HostStackOptions = {}): () => HostStack {
+  let standin: Child | undefined;
+  let host: Child | undefined;
   let stack: HostStack | undefined;
-
-  test.beforeAll(async () => {
-    const standin = await startChild(
+  const startStandin = (port: number) =>
+    startChild(
       path.join(buildDir, 'sim/goalscope-standin'),
-      ['--port', '0', '--test-routes'],
+      ['--port', String(port), '--test-routes', ...standinArgs],
       {},
       /^listening http:\/\/127\.0\.0\.1:(\d+)$/,
     );
-    children.push(standin);
+
+  test.beforeAll(async () => {
+    standin = await startStandin(0);
     const standinPort = Number(standin.match[1]);
     const apiBase = `http://127.0.0.1:${standinPort}/api/predictx`;
 
-    const host = await startChild(
+    host = await startChild(
       path.join(buildDir, 'src/shell/GOALSCOPE-CN'),
       ['--serve'],
       { GSCOPE_API_BASE: apiBase },
       /^serving (http:\/\/127\.0\.0\.1:\d+)\/\?key=(\S+)$/,
     );
-    children.push(host);
-    stack = { apiBase, standinPort, origin: host.match[1]!, key: host.match[2]! };
+    stack = {
+      apiBase,
+      standinPort,
+      origin: host.match[1]!,
+      key: host.match[2]!,
+      stopStandin: async (signal) => {
+        if (standin) await stopChild(standin, signal);
+      },
+      restartStandin: async () => {
+        if (standin) await stopChild(standin);
+        standin = await startStandin(standinPort);
+      },
+    };
   });
 
   test.afterAll(async () => {
-    await Promise.all(children.splice(0).map(stopChild));
+    const running = [standin, host].filter((child) => child !== undefined);
+    standin = host = undefined;
+    await Promise.all(running.map((child) => stopChild(child)));
   });
 
   return () => {
@@ -149,10 +173,10 @@ async function startChild(
   });
 }
 
-async function stopChild({ process: child }: Child): Promise<void> {
+async function stopChild({ process: child }: Child, signal: NodeJS.Signals = 'SIGTERM'): Promise<void> {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const exited = once(child, 'exit');
-  child.kill('SIGTERM');
+  child.kill(signal);
   const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);
   await exited;
   clearTimeout(timer);
