@@ -10,73 +10,13 @@
 // point elsewhere) and Debian's chromium. The token comes from the stand-in directly, so the
 // page never stores a session and no secret store is needed.
 
-import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { once } from 'node:events';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
-
-const benchDir = path.dirname(fileURLToPath(import.meta.url));
-const webDir = path.resolve(benchDir, '../web');
-const buildDir = path.resolve(webDir, process.env.GSCOPE_BUILD_DIR ?? '../build');
-// The page's toolchain lives in web/node_modules, not beside this script.
-const requireFromWeb = createRequire(path.join(webDir, 'package.json'));
-const { build } = await import(requireFromWeb.resolve('vite'));
-const { chromium } = requireFromWeb('playwright-core');
+import { buildDir, bundle, launchChromium, start, stop } from './browser_bench.mjs';
 
 const BURST = 100;
 const ROUNDS = 7;
 const WARM_UP = 1;
-
-const chromiumSwitches = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-
-/** Starts a program and resolves with the match of the stdout line that says where it listens. */
-function start(program, args, env, ready) {
-  const child = spawn(program, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    child.once('error', reject);
-    child.once('exit', (code) => reject(new Error(`${path.basename(program)} ended early (code ${code})`)));
-    createInterface({ input: child.stdout }).on('line', (line) => {
-      const match = line.match(ready);
-      if (match) resolve({ child, match });
-    });
-  });
-}
-
-async function stop(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const exited = once(child, 'exit');
-  child.kill('SIGTERM');
-  await exited;
-}
-
-async function bundle() {
-  const result = await build({
-    configFile: false,
-    root: webDir,
-    logLevel: 'silent',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      write: false,
-      minify: true,
-      lib: { entry: path.join(benchDir, 'client-burst-entry.ts'), formats: ['iife'], name: 'clientBurst' },
-    },
-  });
-  const outputs = Array.isArray(result) ? result : [result];
-  const chunk = outputs.flatMap((output) => output.output).find((file) => file.type === 'chunk');
-  if (!chunk) throw new Error('the benchmark bundle has no script');
-  return chunk.code;
-}
 
 // Runs in the page: one burst of `count` reads of `paths(i)`, either way; resolves with the
 // wall time and the api_request messages the page sent meanwhile.
@@ -125,7 +65,7 @@ const host = await start(
   { GSCOPE_API_BASE: apiBase },
   /^serving (http:\/\/127\.0\.0\.1:\d+)\/\?key=(\S+)$/,
 );
-const browser = await chromium.launch({ executablePath: process.env.GSCOPE_CHROMIUM ?? '/usr/bin/chromium', headless: true, args: chromiumSwitches });
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.addInitScript(() => {
@@ -140,7 +80,7 @@ try {
   // bundle as an inline script: the host's "not found" page, as the browser tests use it.
   const [origin, key] = [host.match[1], host.match[2]];
   await page.goto(`${origin}/bench?view=main&key=${encodeURIComponent(key)}`);
-  await page.addScriptTag({ content: await bundle() });
+  await page.addScriptTag({ content: await bundle('client-burst-entry.ts', 'clientBurst') });
   const token = await signIn(apiBase, password);
 
   const results = {};

@@ -6,50 +6,13 @@
 //
 // The page code is the real modules, bundled with Vite as the browser tests bundle theirs.
 
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const benchDir = path.dirname(fileURLToPath(import.meta.url));
-const webDir = path.resolve(benchDir, '../web');
-// The page's toolchain lives in web/node_modules, not beside this script.
-const requireFromWeb = createRequire(path.join(webDir, 'package.json'));
-const { build } = await import(requireFromWeb.resolve('vite'));
-const { chromium } = requireFromWeb('playwright-core');
+import { bundle, launchChromium } from './browser_bench.mjs';
 
 const BURST_FRAMES = 1_000;
 const BURST_MATCHES = 300;
 const HISTORY_POINTS = 10_000;
 const ROUNDS = 25;
 const WARM_UP = 3;
-
-const chromiumSwitches = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-
-async function bundle() {
-  const result = await build({
-    configFile: false,
-    root: webDir,
-    logLevel: 'silent',
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      write: false,
-      minify: true,
-      lib: { entry: path.join(benchDir, 'page-odds-entry.ts'), formats: ['iife'], name: 'oddsBench' },
-    },
-  });
-  const outputs = Array.isArray(result) ? result : [result];
-  const chunk = outputs.flatMap((output) => output.output).find((file) => file.type === 'chunk');
-  if (!chunk) throw new Error('the benchmark bundle has no script');
-  return chunk.code;
-}
 
 async function heapMiB(cdp, collect) {
   if (collect) await cdp.send('HeapProfiler.collectGarbage');
@@ -64,8 +27,8 @@ function summary(times) {
 
 const fixed = (n, digits = 2) => n.toFixed(digits).padStart(8);
 
-const script = await bundle();
-const browser = await chromium.launch({ executablePath: process.env.GSCOPE_CHROMIUM ?? '/usr/bin/chromium', headless: true, args: chromiumSwitches });
+const script = await bundle('page-odds-entry.ts', 'oddsBench');
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   // A page of its own origin, so the page code has storage as in the application.
