@@ -251,4 +251,12 @@ describe('endpoints', () => {
     expect(b).toBe(a);
     expect(host.commands.filter((call) => call.name === 'get_endpoints')).toHaveLength(1);
   });
+
+  it('asks again after a failed ask instead of keeping the failure', async () => {
+    bridge.invoke = (name, args) =>
+      name === 'get_endpoints' ? Promise.reject(new Error('与宿主的连接已断开，请刷新页面')) : host.invoke(name, args);
+    await expect(client.endpoints()).rejects.toThrow('与宿主的连接已断开，请刷新页面');
+    bridge.invoke = host.invoke;
+    await expect(client.endpoints()).resolves.toEqual(host.endpoints);
+  });
 });

@@ -10,8 +10,14 @@ export interface Endpoints {
 
 let endpointsPromise: Promise<Endpoints> | null = null;
 
-/** The endpoints record; every call after the first gets the same promise. */
+/**
+ * The endpoints record; every call after the first gets the same promise. A failed ask (the
+ * bridge was down) is not kept, so that the next caller asks again.
+ */
 export function endpoints(): Promise<Endpoints> {
-  endpointsPromise ??= invokeCommand<Endpoints>('get_endpoints');
+  endpointsPromise ??= invokeCommand<Endpoints>('get_endpoints').catch((error: unknown) => {
+    endpointsPromise = null;
+    throw error;
+  });
   return endpointsPromise;
 }
