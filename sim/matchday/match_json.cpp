@@ -74,14 +74,12 @@ std::optional<std::string> score_document(const match_plan& m, sim_seconds now) 
   return json{{"fulltime", pair_of(full.home, full.away)}, {"halftime", halftime}}.dump();
 }
 
-json match_record(const match_world& world, const match_plan& m, sim_seconds now) {
-  const league& l = world.league_of(m);
-  const team& home = world.home_of(m);
-  const team& away = world.away_of(m);
-  auto reading = status_at(m, now);
-  auto score = score_document(m, now);
+namespace {
+
+// The fields every match record opens with: who plays whom, where and when.
+json fixture_fields(const std::string& id, const team& home, const team& away, const league& l, sim_seconds kickoff) {
   return json{
-      {"id", m.id},
+      {"id", id},
       {"homeTeamId", home.id},
       {"awayTeamId", away.id},
       {"homeTeamName", home.name.plain},
@@ -91,51 +89,47 @@ json match_record(const match_world& world, const match_plan& m, sim_seconds now
       {"leagueId", l.id},
       {"leagueName", l.spec->name},
       {"leagueNameI18n", nullable(std::string(l.spec->name_i18n))},
-      {"kickoffTime", utc_text(m.kickoff)},
-      {"status", reading.status},
-      {"statusShort", reading.short_code ? json(*reading.short_code) : json(nullptr)},
-      {"statusReason", reading.reason ? json(*reading.reason) : json(nullptr)},
-      {"elapsed", reading.elapsed ? json(*reading.elapsed) : json(nullptr)},
-      {"score", score ? json(*score) : json(nullptr)},
-      {"tags", tags_record(m)},
-      {"jingcaiNumber", nullable(m.jingcai_number)},
-      {"beidanNumber", nullable(m.beidan_number)},
-      {"traditionalNumber", nullable(m.traditional_number)},
-      {"lotteryIssueNo", nullable(m.lottery_issue)},
-      {"predictionCount", m.prediction_count},
+      {"kickoffTime", utc_text(kickoff)},
   };
 }
 
+}  // namespace
+
+json match_record(const match_world& world, const match_plan& m, sim_seconds now) {
+  auto reading = status_at(m, now);
+  auto score = score_document(m, now);
+  json record = fixture_fields(m.id, world.home_of(m), world.away_of(m), world.league_of(m), m.kickoff);
+  record["status"] = reading.status;
+  record["statusShort"] = reading.short_code ? json(*reading.short_code) : json(nullptr);
+  record["statusReason"] = reading.reason ? json(*reading.reason) : json(nullptr);
+  record["elapsed"] = reading.elapsed ? json(*reading.elapsed) : json(nullptr);
+  record["score"] = score ? json(*score) : json(nullptr);
+  record["tags"] = tags_record(m);
+  record["jingcaiNumber"] = nullable(m.jingcai_number);
+  record["beidanNumber"] = nullable(m.beidan_number);
+  record["traditionalNumber"] = nullable(m.traditional_number);
+  record["lotteryIssueNo"] = nullable(m.lottery_issue);
+  record["predictionCount"] = m.prediction_count;
+  return record;
+}
+
 json past_match_record(const match_world& world, const past_result& r) {
-  const league& l = world.leagues()[r.league];
-  const team& home = world.team_at(r.home);
-  const team& away = world.team_at(r.away);
   json score{{"fulltime", pair_of(r.home_goals, r.away_goals)},
              {"halftime", pair_of(r.home_half, r.away_half)}};
-  return json{
-      {"id", r.id},
-      {"homeTeamId", home.id},
-      {"awayTeamId", away.id},
-      {"homeTeamName", home.name.plain},
-      {"homeTeamNameI18n", nullable(home.name.i18n)},
-      {"awayTeamName", away.name.plain},
-      {"awayTeamNameI18n", nullable(away.name.i18n)},
-      {"leagueId", l.id},
-      {"leagueName", l.spec->name},
-      {"leagueNameI18n", nullable(std::string(l.spec->name_i18n))},
-      {"kickoffTime", utc_text(r.kickoff)},
-      {"status", "FINISHED"},
-      {"statusShort", "FT"},
-      {"statusReason", nullptr},
-      {"elapsed", 90},
-      {"score", score.dump()},
-      {"tags", json::array()},
-      {"jingcaiNumber", nullptr},
-      {"beidanNumber", nullptr},
-      {"traditionalNumber", nullptr},
-      {"lotteryIssueNo", nullptr},
-      {"predictionCount", 0},
-  };
+  json record =
+      fixture_fields(r.id, world.team_at(r.home), world.team_at(r.away), world.leagues()[r.league], r.kickoff);
+  record["status"] = "FINISHED";
+  record["statusShort"] = "FT";
+  record["statusReason"] = nullptr;
+  record["elapsed"] = 90;
+  record["score"] = score.dump();
+  record["tags"] = json::array();
+  record["jingcaiNumber"] = nullptr;
+  record["beidanNumber"] = nullptr;
+  record["traditionalNumber"] = nullptr;
+  record["lotteryIssueNo"] = nullptr;
+  record["predictionCount"] = 0;
+  return record;
 }
 
 json events_record(const match_world& world, const match_plan& m, sim_seconds now) {
