@@ -18,6 +18,7 @@ export default defineConfig({
   test: {
     environment: 'happy-dom',
     include: [`${pageFolders}/**/*.test.ts`],
+    exclude: ['e2e/**', 'node_modules/**'],
     restoreMocks: true,
     unstubGlobals: true,
   },

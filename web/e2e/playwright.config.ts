@@ -15,7 +15,7 @@ const chromiumSwitches = [
 
 export default defineConfig({
   testDir: '.',
-  testMatch: '*.spec.ts',
+  testMatch: '*.e2e.ts',
   outputDir: '../test-results',
   // Each file starts its own host and stand-in; one worker keeps the two cores free.
   workers: 1,
