@@ -52,6 +52,7 @@ describe('login and register', () => {
     ['a full reply', { accessToken: 'A', refreshToken: 'R', expiresIn: 600, clientRole: 'CERTIFIED_EXPERT' }, { expiresAt: START + 600_000, clientRole: 'CERTIFIED_EXPERT' }],
     ['no expiresIn: one hour', { accessToken: 'A', refreshToken: 'R' }, { expiresAt: START + HOUR }],
     ['an unknown role', { accessToken: 'A', refreshToken: 'R', clientRole: 'ADMIN' }, { expiresAt: START + HOUR, clientRole: 'USER' }],
+    ['a null role', { accessToken: 'A', refreshToken: 'R', clientRole: null }, { expiresAt: START + HOUR, clientRole: 'USER' }],
   ])('builds the session from %s, stores it and tells the listeners', async (_what, reply, expected) => {
     host.onPlatform(() => envelope(reply));
     const session = await client.login('lin@example.com', 'pw');
@@ -103,10 +104,13 @@ describe('access token and refresh', () => {
     expect(stored()).toEqual(renewed);
   });
 
-  it('takes a new role from the refresh reply', async () => {
-    await signIn({ clientRole: 'USER' });
-    host.onPlatform(refreshing({ clientRole: 'CERTIFIED_EXPERT' }));
-    await expect(client.refreshSession()).resolves.toMatchObject({ clientRole: 'CERTIFIED_EXPERT' });
+  it.each([
+    ['a new role', 'USER', 'CERTIFIED_EXPERT', 'CERTIFIED_EXPERT'],
+    ['a null role as a plain user', 'CERTIFIED_EXPERT', null, 'USER'],
+  ] as const)('takes %s from the refresh reply', async (_what, before, replied, after) => {
+    await signIn({ clientRole: before });
+    host.onPlatform(refreshing({ clientRole: replied }));
+    await expect(client.refreshSession()).resolves.toMatchObject({ clientRole: after });
   });
 
   it('lets concurrent callers share one refresh', async () => {

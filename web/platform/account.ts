@@ -155,8 +155,9 @@ function tokensFrom(reply: TokenReply): Omit<Session, 'account' | 'clientRole'> 
   };
 }
 
+// A reply that carries the key at all names a role, even as null: that is a plain user.
 function hasRole(reply: TokenReply): boolean {
-  return reply.clientRole !== undefined && reply.clientRole !== null;
+  return 'clientRole' in reply;
 }
 
 function withRole(session: Omit<Session, 'clientRole'>, role: ClientRole | undefined): Session {

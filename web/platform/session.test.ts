@@ -33,11 +33,20 @@ describe('loadSession', () => {
     ['no role as none', JSON.stringify({ ...signedIn, clientRole: undefined }), { account: 'lin', accessToken: 'a1', refreshToken: 'r1', expiresAt: 1_800_000_000_000 }],
     ['text that is not JSON as signed out', '{"account":', null],
     ['JSON that is no record as signed out', '"a1"', null],
+    ['an empty record as signed out', '{}', null],
+    ['a record without an account as signed out', JSON.stringify({ ...signedIn, account: undefined }), null],
+    ['a record without an access token as signed out', JSON.stringify({ ...signedIn, accessToken: undefined }), null],
+    ['a record whose refresh token is no text as signed out', JSON.stringify({ ...signedIn, refreshToken: 7 }), null],
+    ['a record whose expiry is a text as signed out', JSON.stringify({ ...signedIn, expiresAt: '1800000000000' }), null],
+    ['a record without an expiry as signed out', JSON.stringify({ ...signedIn, expiresAt: null }), null],
+    ['a null role as a plain user', JSON.stringify({ ...signedIn, clientRole: null }), { ...signedIn, clientRole: 'USER' }],
   ])('restores %s and tells the listeners', async (_what, stored, expected) => {
     host.keychain.set('session', stored);
     await expect(store.loadSession()).resolves.toEqual(expected);
     expect(store.currentSession()).toEqual(expected);
     expect(heard).toEqual([expected]);
+    // What was stored stays as it was, whatever was made of it.
+    expect(host.keychain.get('session')).toBe(stored);
   });
 
   it('with nothing stored answers null and tells no one', async () => {

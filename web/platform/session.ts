@@ -88,11 +88,27 @@ function readStoredSession(text: string): Session | null {
   } catch {
     return null;
   }
-  // Anything but a record (a bare string or number written by hand) cannot be a session.
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return null;
+  if (!isSessionShape(parsed)) return null;
   const record = parsed as Session & { clientRole?: unknown };
   if ('clientRole' in record) record.clientRole = normalizeRole(record.clientRole);
   return record;
+}
+
+/**
+ * Only a record with the three texts and a numeric expiry can act as a session: adopting
+ * anything less would leave the page signed in with nothing to send or renew, and with no
+ * way to sign out. Such a record counts as signed out; the stored item is left as it is.
+ */
+function isSessionShape(value: unknown): boolean {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
+  const record = value as Record<string, unknown>;
+  return (
+    typeof record.account === 'string' &&
+    typeof record.accessToken === 'string' &&
+    typeof record.refreshToken === 'string' &&
+    typeof record.expiresAt === 'number' &&
+    Number.isFinite(record.expiresAt)
+  );
 }
 
 function notify(next: Session | null): void {
