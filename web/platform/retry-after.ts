@@ -1,6 +1,8 @@
 // How long a throttled reply asks the page to wait. The platform may say it in the
 // Retry-After header (which the host hands over as `retryAfter`) or in the body.
 
+import { parseHttpDate } from './http-date';
+
 /** The host's answer to `api_request` and `upload_avatar`, whatever the HTTP status. */
 export interface HostReply {
   status: number;
@@ -27,8 +29,10 @@ export function parseRetryAfterMs(value: unknown, now: number = Date.now()): num
   const text = value.trim();
   if (text === '') return null;
   if (/^\d+$/.test(text)) return Number(text) * 1000;
-  const date = Date.parse(text);
-  return Number.isNaN(date) ? null : Math.max(0, date - now);
+  // Only an HTTP date, read by our own reader: the engines' Date parsers would each make
+  // something different of texts like "1.5" or "-1".
+  const date = parseHttpDate(text, now);
+  return date === null ? null : Math.max(0, date - now);
 }
 
 export function retryAfterFromReply(reply: ThrottledReply, now: number = Date.now()): number | null {
