@@ -7,8 +7,21 @@ export type ListStatus = 'IN_PLAY' | 'NS' | 'PAUSED' | 'FINISHED';
 
 const PAGE_SIZE = 100;
 
+export const INVALID_MATCH_ID_MESSAGE = '比赛编号无效';
+
+/**
+ * One match id as a path segment. Percent-encoding leaves dots alone, and the host's HTTP
+ * library removes dot segments, so "/matches/../events" would reach "/events": an id that is
+ * empty or only dots is refused before it gets into any path.
+ */
+export function matchIdSegment(id: string | number): string {
+  const text = String(id);
+  if (/^\.*$/.test(text)) throw new Error(INVALID_MATCH_ID_MESSAGE);
+  return encodeURIComponent(text);
+}
+
 function matchPath(id: string | number, sub = ''): string {
-  return `/matches/${encodeURIComponent(String(id))}${sub}`;
+  return `/matches/${matchIdSegment(id)}${sub}`;
 }
 
 function query(params: Record<string, string | number>): string {

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { INVALID_MATCH_ID_MESSAGE } from './endpoints';
 import { openMatchStream } from './match-stream';
 import { resetLiveHost, sendRaw, sockets, WS_BASE } from './live-test-host';
 
@@ -45,6 +46,11 @@ describe('openMatchStream', () => {
 
     expect(sockets()).toHaveLength(2);
     expect(events).toEqual(['up', { market: 'Goal Line' }, 'pong', { error: 'something else' }, 'down', 'up', 'down', 'fatal invalid path']);
+  });
+
+  it('refuses an id of dots without opening a socket', async () => {
+    await expect(open('..')).rejects.toThrow(INVALID_MATCH_ID_MESSAGE);
+    expect(sockets()).toHaveLength(0);
   });
 
   it('gives a stop function that also cancels a pending reconnect', async () => {

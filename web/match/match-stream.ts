@@ -2,6 +2,7 @@
 // frame's payload as it comes and reconnects with back-off, until the platform refuses it.
 
 import { endpoints } from '../platform/endpoints';
+import { matchIdSegment } from './endpoints';
 import { ReconnectingSocket, socketAddress } from './reconnecting-socket';
 import { isJsonObject, isNotJson, parseWireText } from './wire-json';
 
@@ -22,9 +23,11 @@ export async function openMatchStream(
   onConnected: (connected: boolean) => void,
   onFatal: (error: string) => void,
 ): Promise<() => void> {
+  // The id comes from the platform; encoded and refused when only dots, it cannot reach
+  // another path.
+  const segment = matchIdSegment(matchId);
   const { wsBase } = await endpoints();
-  // The id comes from the platform; encoded, it cannot reach another path.
-  const address = socketAddress(wsBase, `/matches/${encodeURIComponent(matchId)}/${kind}`, token);
+  const address = socketAddress(wsBase, `/matches/${segment}/${kind}`, token);
   const socket = new ReconnectingSocket(async () => address, {
     onOpen: () => {},
     onConnected,
