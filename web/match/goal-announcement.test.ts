@@ -90,6 +90,8 @@ describe('isMainAlive', () => {
     ['25,001 ms ago', now - 25_001, undefined, false],
     ['a shorter limit', now - 5_000, 5_000, false],
     ['not a number', Number.NaN, undefined, false],
+    ['a tick a moment ahead of this clock', now + 50, undefined, true],
+    ['a tick an hour ahead: the clock was set back', now + 3_600_000, undefined, false],
   ] as const)('%s', async (_name, lastTick, limit, expected) => {
     const { isMainAlive } = await import('./goal-announcement');
     expect(isMainAlive(lastTick, now, limit)).toBe(expected);

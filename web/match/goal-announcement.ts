@@ -59,7 +59,9 @@ export function goalSentence(event: Pick<GoalEvent, 'side' | 'home' | 'away'>, t
 /** True when the main window's last live tick arrived less than `limitMs` before `now`. */
 export function isMainAlive(lastTickAt: number | null | undefined, now: number, limitMs = MAIN_ALIVE_LIMIT_MS): boolean {
   if (typeof lastTickAt !== 'number' || !Number.isFinite(lastTickAt)) return false;
-  return now - lastTickAt < limitMs;
+  // A tick far "in the future" means the clock was set back; trusting it would keep the
+  // widget quiet for as long as the jump, even after the main window has gone.
+  return Math.abs(now - lastTickAt) < limitMs;
 }
 
 // Pins are kept as texts, but older stored lists may hold numbers.
