@@ -1,0 +1,820 @@
+// The board's machinery: loading and refreshing the list, filling lines and statistics,
+// keeping the live matches on the feed and polling when it cannot serve them, landing live
+// prices in batches, finding goals, feeding the radar, pausing when nobody looks, and telling
+// the other windows what is live. It works on the state record it is given (the view's
+// reactive store) and owns every timer, listener and connection it starts until `stop`.
+
+import { getAccessToken } from '../platform/client';
+import { headlineFromReply, type HeadlineOdds } from '../match/headline';
+import {
+  applyLiveUpdate,
+  classifyPayload,
+  isFeedLive,
+  LiveSubscriptionManager,
+  needsFallbackPolling,
+  pollDecision,
+  pollLogLine,
+  type PollReason,
+} from '../match/live';
+import { isLiveMatch, type Match } from '../match/match';
+import { dateRange, todayDate } from '../time';
+import {
+  announceGoal,
+  detectScoreEvents,
+  playBellTone,
+  playGoalTone,
+  playRadarTone,
+  unlockAudio,
+  updateScoreSnapshot,
+  type GoalEvent,
+  type ScoreSnapshot,
+} from './board-alerts';
+import { readBoardCache, saveBoardCache } from './board-cache';
+import { filterBoard, isNarrowed, shouldAnnounce, type BoardCriteria } from './board-filters';
+import { goalBanner, goalPayload, GOAL_EVENT, scorerName, withBanner } from './board-goals';
+import { emitToAll, listenHost } from './board-host-events';
+import { IdleWatch, listenForInput } from './board-idle';
+import { copyPolledScore, idSet, mergeNowList, orderMatches, pruneById } from './board-list';
+import { DebouncedTick, buildLivePicture, LIVE_TICK_EVENT } from './board-live-tick';
+import {
+  bookmakersOf,
+  errorText,
+  fetchLiveStats,
+  fetchOdds,
+  loadDates,
+  loadFinished,
+  loadLiveList,
+  loadNowLists,
+  runWorkers,
+} from './board-loads';
+import { applyOddsBatch, queueLiveOdds } from './board-odds-batch';
+import { PINS_EVENT, readPins, storePins, togglePin as toggled } from './board-pins';
+import {
+  buildHitRecord,
+  HELLO_REPLAY,
+  RADAR_CLEAR_EVENT,
+  RADAR_CLEAR_KEY,
+  RADAR_HELLO_EVENT,
+  RADAR_HIT_EVENT,
+  RADAR_KEY_PREFIX,
+  RADAR_LOCATE_EVENT,
+  RADAR_LOCATE_KEY,
+  readRequest,
+  recentHits,
+  storeHits,
+  type RadarEvaluator,
+} from './board-radar-host';
+import type { BoardPreset, BoardState, BookmakerFilter, RadarFire, StatusFilter } from './board-state';
+import { fallbackRotation, rotatingSlice, syncToken, wantedIds } from './board-subscriptions';
+import * as T from './board-timing';
+import { TimerBag } from './board-timers';
+import type { DateRangeKind } from '../time';
+import type { LotteryFilter } from '../match/lottery';
+
+export interface BoardOptions {
+  /** Called once a requested selection has been applied (the view emits "update:selectId" null). */
+  onSelectApplied?: () => void;
+}
+
+export type Board = ReturnType<typeof createBoard>;
+
+export function createBoard(state: BoardState, options: BoardOptions = {}) {
+  const timers = new TimerBag();
+  const removers: Array<() => void> = [];
+  const idleWatch = new IdleWatch(Date.now());
+  const tick = new DebouncedTick(() => sendTick());
+  let closed = false;
+  let started = false;
+  let snapshot: ScoreSnapshot = new Map();
+  let lastWanted: string[] = [];
+  let lastProbeAt = 0;
+  let lastReason: PollReason | null = null;
+  let lastFallbackAt = 0;
+  let fallbackOffset = 0;
+  let fallbackTimer: ReturnType<typeof setInterval> | null = null;
+  let lightRuns = 0;
+  let lightStatsOffset = 0;
+  let finishedAt = Number.NEGATIVE_INFINITY;
+  let finishedRunning = false;
+  let finishedKept: Match[] = [];
+  let coverageRunning = false;
+  let selectedTimer: ReturnType<typeof setInterval> | null = null;
+  let pendingSelect: string | null = null;
+  let radar: RadarEvaluator | null = null;
+  let hitSeq = 0;
+  let bannerSeq = 0;
+  let seenClearAt: number | null = null;
+  let seenLocateAt: number | null = null;
+  let listLoads = 0;
+  const flashTimers = new Map<string, ReturnType<typeof setTimeout>>();
+
+  const manager = new LiveSubscriptionManager({
+    onMessage: onFeedMessage,
+    onStatus(id, connected) {
+      state.wsConnected = manager.connectedCount > 0;
+      if (!connected && state.selected && String(state.selected.id) === id) state.fatalText = '';
+      // The manager reports while it applies a sync; look at the outcome afterwards.
+      queueMicrotask(fallbackCheck);
+    },
+    onFatal(id, error) {
+      if (state.selected && String(state.selected.id) === id) state.fatalText = error;
+    },
+  });
+
+  // ---- reading the state ----
+
+  function byId(id: string): Match | undefined {
+    return state.matches.find((m) => String(m.id) === id);
+  }
+
+  function criteria(now = Date.now()): BoardCriteria {
+    return {
+      statusFilter: state.statusFilter,
+      preset: state.preset,
+      rangeDates: state.rangeKind === 'today' ? null : dateRange(state.rangeKind, state.customDate, now),
+      leagueFilter: state.leagueFilter,
+      lotteryFilter: state.lotteryFilter,
+      bookmakerFilter: state.bookmakerFilter,
+      pins: state.pins,
+      liveStats: state.liveStats,
+      lastLineChange: state.lastLineChange,
+      coverage: state.coverage,
+      now,
+    };
+  }
+
+  function filtered(now = Date.now()): Match[] {
+    return filterBoard(state.matches, criteria(now));
+  }
+
+  function currentWanted(): string[] {
+    return wantedIds({ idle: state.idle, selected: state.selected, pins: state.pins, matches: state.matches, filtered: filtered() });
+  }
+
+  async function token(): Promise<string | null> {
+    try {
+      return await getAccessToken();
+    } catch {
+      return null;
+    }
+  }
+
+  // ---- start and stop ----
+
+  async function start(): Promise<void> {
+    if (started) return;
+    started = true;
+    unlockAudio();
+    state.pins = readPins();
+    const cached = readBoardCache(Date.now());
+    if (cached) {
+      state.matches = orderMatches(cached);
+      snapshot = updateScoreSnapshot(snapshot, state.matches);
+    }
+    state.radarHits = [];
+    seenClearAt = readRequest(RADAR_CLEAR_KEY)?.at ?? null;
+    seenLocateAt = readRequest(RADAR_LOCATE_KEY)?.at ?? null;
+    startTimers();
+    startListeners();
+    await loadList();
+    if (closed) return;
+    sendTick();
+    await sync();
+  }
+
+  function stop(): void {
+    if (closed) return;
+    closed = true;
+    timers.clear();
+    tick.cancel();
+    fallbackTimer = null;
+    selectedTimer = null;
+    for (const remove of removers.splice(0)) remove();
+    for (const id of Object.keys(state.pendingOdds)) delete state.pendingOdds[id];
+    manager.dispose();
+  }
+
+  function startTimers(): void {
+    timers.every(T.LIST_REFRESH_MS, periodicRefresh);
+    timers.every(T.LIGHT_REFRESH_MS, () => void lightRefresh());
+    timers.every(T.ODDS_BATCH_MS, oddsBatch);
+    timers.every(T.LIVE_TICK_EVERY_MS, () => {
+      state.pollFallbackActive = lastFallbackAt > 0 && Date.now() - lastFallbackAt < T.FALLBACK_ACTIVE_MS;
+      if (!state.idle) sendTick();
+    });
+    timers.every(T.RESUBSCRIBE_CHECK_MS, () => {
+      if (manager.connectedCount < lastWanted.length) void sync();
+    });
+    timers.every(T.RADAR_STORAGE_CHECK_MS, checkRadarRequests);
+    timers.every(T.IDLE_CHECK_MS, () => {
+      const change = idleWatch.check(Date.now(), state.pins.length > 0);
+      if (change === 'enter') enterIdle();
+      else if (change === 'leave') wake();
+    });
+  }
+
+  function startListeners(): void {
+    removers.push(
+      listenForInput(window, () => {
+        if (idleWatch.input(Date.now()) === 'leave') wake();
+      }),
+    );
+    const resync = (): void => void sync();
+    window.addEventListener('focus', resync);
+    document.addEventListener('visibilitychange', resync);
+    window.addEventListener('storage', onStorage);
+    removers.push(() => {
+      window.removeEventListener('focus', resync);
+      document.removeEventListener('visibilitychange', resync);
+      window.removeEventListener('storage', onStorage);
+    });
+    removers.push(listenHost(RADAR_LOCATE_EVENT, (id) => locate(id)));
+    removers.push(listenHost(RADAR_CLEAR_EVENT, () => clearHits()));
+    removers.push(
+      listenHost(RADAR_HELLO_EVENT, () => {
+        for (const hit of state.radarHits.slice(0, HELLO_REPLAY)) emitToAll(RADAR_HIT_EVENT, hit);
+      }),
+    );
+  }
+
+  // ---- the list ----
+
+  /** The refresh button and the periodic refresh: the now-list, or the selected range. */
+  function loadList(): Promise<void> {
+    return state.rangeKind === 'today' ? loadNowList() : loadRange();
+  }
+
+  async function loadNowList(): Promise<void> {
+    const load = ++listLoads;
+    const auth = await token();
+    if (closed) return;
+    let fresh: Match[];
+    try {
+      fresh = await loadNowLists(auth);
+    } catch (error) {
+      if (!closed && load === listLoads) state.listError = errorText(error);
+      return;
+    }
+    // A later load (or a change of range) has taken over.
+    if (closed || load !== listLoads || state.rangeKind !== 'today') return;
+    const kept = finishedKept.filter((m) => !fresh.some((f) => String(f.id) === String(m.id)));
+    replaceList(mergeNowList(state.matches, [...fresh, ...kept]));
+    state.listError = '';
+    applyPendingSelect();
+    const ids = idSet(state.matches);
+    for (const map of [state.headline, state.liveStats, state.coverage, state.pendingOdds, state.lineHistory, state.lastLineChange]) {
+      pruneById(map as Record<string, unknown>, ids);
+    }
+    void fillHeadlines(auth);
+    void mergeFinished(false);
+    saveBoardCache(state.matches, Date.now());
+    checkWanted();
+  }
+
+  async function loadRange(): Promise<void> {
+    const load = ++listLoads;
+    const kind = state.rangeKind;
+    const dates = dateRange(kind, state.customDate, Date.now());
+    state.rangeLoading = true;
+    const auth = await token();
+    try {
+      const list = await loadDates(dates, auth, () => closed || load !== listLoads);
+      if (list === null || closed || load !== listLoads) return;
+      state.matches = mergeNowList(state.matches, list);
+      state.listError = '';
+      applyPendingSelect();
+      saveBoardCache(state.matches, Date.now());
+      checkWanted();
+    } catch (error) {
+      if (!closed && load === listLoads) state.listError = errorText(error);
+    } finally {
+      if (!closed && load === listLoads) state.rangeLoading = false;
+    }
+  }
+
+  /** Detects goals against the snapshot, shows the list, and handles the goals. */
+  function replaceList(list: Match[]): void {
+    const events = detectScoreEvents(snapshot, list);
+    state.matches = list;
+    snapshot = updateScoreSnapshot(snapshot, list);
+    handleEvents(events);
+  }
+
+  /** After the list's own objects changed in place (live update, poll). */
+  function rescan(): void {
+    const events = detectScoreEvents(snapshot, state.matches);
+    snapshot = updateScoreSnapshot(snapshot, state.matches);
+    handleEvents(events);
+  }
+
+  async function mergeFinished(force: boolean): Promise<void> {
+    const now = Date.now();
+    if (finishedRunning || (!force && now - finishedAt < T.FINISHED_EVERY_MS)) return;
+    finishedRunning = true;
+    finishedAt = now;
+    try {
+      const auth = await token();
+      if (closed) return;
+      const list = await loadFinished(now, auth);
+      if (closed) return;
+      finishedKept = list;
+      const shown = idSet(state.matches);
+      const added = list.filter((m) => !shown.has(String(m.id)));
+      if (added.length > 0) {
+        state.matches = orderMatches([...state.matches, ...added]);
+        snapshot = updateScoreSnapshot(snapshot, state.matches);
+      }
+      saveBoardCache(state.matches, Date.now());
+    } catch {
+      // The finished list is a convenience; the next merge tries again.
+    } finally {
+      finishedRunning = false;
+    }
+  }
+
+  /** Lines for the first 12 matches without any, and statistics for the live ones; 2 at a time. */
+  async function fillHeadlines(auth: string | null): Promise<void> {
+    const now = Date.now();
+    const candidates = state.matches
+      .filter((m) => m.status !== 'FINISHED')
+      .filter((m) => {
+        const h = state.headline[String(m.id)];
+        if (!h) return true;
+        return !h.ah && !h.ou && (h.failedAt === undefined || now - h.failedAt > T.HEADLINE_RETRY_MS);
+      })
+      .slice(0, T.HEADLINE_FILL_BATCH);
+    const tasks: Array<() => Promise<void>> = candidates.map((m) => async () => {
+      const id = String(m.id);
+      if (closed || state.idle) return;
+      try {
+        const reply = await fetchOdds(id, auth, { bg: true });
+        if (closed) return;
+        state.headline[id] = withFailure(headlineFromReply(reply?.markets), Date.now());
+      } catch {
+        if (!closed) state.headline[id] = { ah: null, ou: null, failedAt: Date.now() };
+      }
+    });
+    for (const m of state.matches.filter(isLiveMatch)) tasks.push(() => storeStats(String(m.id), auth));
+    await runWorkers(tasks, T.FILL_WORKERS);
+  }
+
+  async function storeStats(id: string, auth: string | null): Promise<void> {
+    if (closed || state.idle) return;
+    const stats = await fetchLiveStats(id, auth);
+    if (!closed && stats && typeof stats === 'object') state.liveStats[id] = stats;
+  }
+
+  /** Coverage of every match without it, 6 at a time, until a batch fails or the filter is cleared. */
+  async function loadCoverage(): Promise<void> {
+    if (coverageRunning) return;
+    coverageRunning = true;
+    try {
+      const auth = await token();
+      const missing = state.matches.map((m) => String(m.id)).filter((id) => !state.coverage[id]);
+      for (let i = 0; i < missing.length; i += T.COVERAGE_BATCH) {
+        if (closed || !state.bookmakerFilter) return;
+        const batch = missing.slice(i, i + T.COVERAGE_BATCH);
+        const outcomes = await Promise.all(
+          batch.map(async (id) => {
+            try {
+              const reply = await fetchOdds(id, auth, { bg: true });
+              if (!closed) state.coverage[id] = bookmakersOf(reply);
+              return true;
+            } catch {
+              return false;
+            }
+          }),
+        );
+        if (outcomes.includes(false)) return;
+      }
+    } finally {
+      coverageRunning = false;
+    }
+  }
+
+  // ---- live subscriptions and polling ----
+
+  function checkWanted(): void {
+    if (closed) return;
+    const wanted = currentWanted();
+    if (wanted.join('\n') !== lastWanted.join('\n')) void sync();
+  }
+
+  async function sync(): Promise<void> {
+    if (closed) return;
+    const wanted = currentWanted();
+    lastWanted = wanted;
+    const auth = syncToken(wanted, await token());
+    if (closed) return;
+    try {
+      await manager.sync(wanted, auth);
+    } catch {
+      // The next sync tries again.
+    }
+    if (closed) return;
+    state.wsConnected = manager.connectedCount > 0;
+    fallbackCheck();
+  }
+
+  function fallbackCheck(): void {
+    if (closed) return;
+    const needed = needsFallbackPolling(manager.connectedCount, lastWanted.length);
+    if (needed && fallbackTimer === null) {
+      fallbackTimer = timers.every(T.FALLBACK_POLL_MS, () => void fallbackPoll());
+      void fallbackPoll();
+    } else if (!needed && fallbackTimer !== null) {
+      timers.cancel(fallbackTimer);
+      fallbackTimer = null;
+    }
+  }
+
+  /** Step 1 of a poll: the live list's scores and phases onto the shown matches. */
+  async function pollLiveScores(auth: string | null): Promise<void> {
+    let live: Match[];
+    try {
+      live = await loadLiveList(auth);
+    } catch {
+      return;
+    }
+    if (closed) return;
+    const polled = new Map(live.map((m) => [String(m.id), m]));
+    for (const match of state.matches) {
+      const record = polled.get(String(match.id));
+      if (record) copyPolledScore(match, record);
+    }
+    rescan();
+    checkWanted();
+  }
+
+  async function fallbackPoll(): Promise<void> {
+    if (closed || state.idle) return;
+    const auth = await token();
+    if (closed) return;
+    await pollLiveScores(auth);
+    if (closed) return;
+    const { batch, nextOffset } = fallbackRotation(state.matches.filter(isLiveMatch), fallbackOffset);
+    fallbackOffset = nextOffset;
+    await Promise.all(
+      batch.map(async (m) => {
+        const id = String(m.id);
+        try {
+          const [reply, stats] = await Promise.all([fetchOdds(id, auth), fetchLiveStats(id, auth).catch(() => null)]);
+          if (closed) return;
+          state.coverage[id] = bookmakersOf(reply);
+          state.headline[id] = withFailure(headlineFromReply(reply?.markets), Date.now());
+          if (stats && typeof stats === 'object') state.liveStats[id] = stats;
+        } catch {
+          // This match waits for the next poll.
+        }
+      }),
+    );
+    if (closed) return;
+    if (state.selected && isLiveMatch(state.selected)) void refreshSelectedOdds();
+    lastFallbackAt = Date.now();
+    state.pollFallbackActive = true;
+    sendTick();
+  }
+
+  async function lightRefresh(): Promise<void> {
+    if (closed || state.idle) return;
+    const now = Date.now();
+    const wanted = new Set(lastWanted);
+    const unserved = state.matches.some((m) => isLiveMatch(m) && !wanted.has(String(m.id)));
+    if (isFeedLive({ wsConnected: state.wsConnected, lastFeedAt: state.lastFeedAt, now }) && !unserved) return;
+    lightRuns++;
+    const auth = await token();
+    if (closed) return;
+    await pollLiveScores(auth);
+    if (closed) return;
+    tick.schedule();
+    if (lightRuns % T.LIGHT_STATS_EVERY !== 0) return;
+    const live = state.matches.filter(isLiveMatch).map((m) => String(m.id));
+    const { batch, nextOffset } = rotatingSlice(live, lightStatsOffset, T.LIGHT_STATS_BATCH);
+    lightStatsOffset = nextOffset;
+    await runWorkers(
+      batch.map((id) => () => storeStats(id, auth)),
+      T.FILL_WORKERS,
+    );
+  }
+
+  function periodicRefresh(): void {
+    if (closed || state.idle) return;
+    const now = Date.now();
+    const decision = pollDecision({ wsConnected: state.wsConnected, lastFeedAt: state.lastFeedAt, now, lastProbeAt });
+    if (decision.reason !== lastReason) {
+      console.info(pollLogLine(decision.reason, 'board'));
+      lastReason = decision.reason;
+    }
+    if (decision.reason === 'probe') lastProbeAt = now;
+    if (decision.poll) void loadList();
+  }
+
+  function onFeedMessage(matchId: string, payload: unknown): void {
+    if (closed) return;
+    const now = Date.now();
+    state.lastFeedAt = now;
+    const kind = classifyPayload(payload);
+    if (kind.kind === 'live') {
+      const match = byId(kind.data.matchId) ?? byId(matchId);
+      if (!match) return;
+      const next = applyLiveUpdate(match, kind.data);
+      match.score = next.score ?? null;
+      match.status = next.status ?? null;
+      match.statusShort = next.statusShort ?? null;
+      match.elapsed = next.elapsed ?? null;
+      rescan();
+      tick.schedule();
+      checkWanted();
+    } else if (kind.kind === 'odds') {
+      queueLiveOdds(state, kind.data.matchId, kind.data, now);
+    }
+  }
+
+  function oddsBatch(): void {
+    if (closed) return;
+    const now = Date.now();
+    const ids = applyOddsBatch(state, now);
+    if (ids.length === 0) return;
+    if (state.selected && ids.includes(String(state.selected.id))) void refreshSelectedOdds();
+    try {
+      radar?.evaluate(now);
+    } catch (error) {
+      console.warn('[board] 雷达评估出错', error);
+    }
+    tick.schedule();
+  }
+
+  // ---- the selected match ----
+
+  function select(match: Match | null): void {
+    if (closed) return;
+    state.selected = match;
+    state.selectedOdds = null;
+    state.selectedOddsAt = null;
+    state.oddsError = '';
+    state.fatalText = '';
+    state.wsConnected = manager.connectedCount > 0;
+    timers.cancel(selectedTimer);
+    selectedTimer = null;
+    checkWanted();
+    if (!match) return;
+    void refreshSelectedOdds();
+    if (!isLiveMatch(match)) return;
+    const id = String(match.id);
+    const timer = timers.every(T.SELECTED_ODDS_MS, () => {
+      if (state.idle || !state.selected || String(state.selected.id) !== id) return;
+      const fed = isFeedLive({ wsConnected: state.wsConnected, lastFeedAt: state.lastFeedAt, now: Date.now() }) && lastWanted.includes(id);
+      if (!fed) void refreshSelectedOdds();
+    });
+    selectedTimer = timer;
+  }
+
+  async function refreshSelectedOdds(): Promise<void> {
+    const match = state.selected;
+    if (!match || closed) return;
+    const auth = await token();
+    try {
+      const reply = await fetchOdds(String(match.id), auth, { fresh: true });
+      if (closed || state.selected !== match) return;
+      state.selectedOdds = reply ?? { markets: [] };
+      state.selectedOddsAt = Date.now();
+      state.oddsError = '';
+    } catch (error) {
+      if (!closed && state.selected === match) state.oddsError = errorText(error);
+    }
+  }
+
+  function requestSelect(id: string | number | null): void {
+    if (id === null || id === undefined) return;
+    pendingSelect = String(id);
+    const match = byId(pendingSelect);
+    if (match) applyPendingSelect();
+  }
+
+  function applyPendingSelect(): void {
+    if (pendingSelect === null) return;
+    const match = byId(pendingSelect);
+    pendingSelect = null;
+    if (match) select(match);
+    options.onSelectApplied?.();
+  }
+
+  /** A radar or widget locate: select the match when listed and show its odds. */
+  function locate(id: unknown): void {
+    if (typeof id !== 'string' && typeof id !== 'number') return;
+    const match = byId(String(id));
+    if (!match) return;
+    select(match);
+    state.tab = 'odds';
+  }
+
+  // ---- goals ----
+
+  function handleEvents(events: ReturnType<typeof detectScoreEvents>): void {
+    const goals = events.filter((e): e is GoalEvent => e.type === 'goal');
+    if (goals.length === 0) return;
+    const narrowed = isNarrowed(state);
+    const listed = narrowed ? idSet(filtered()) : new Set<string>();
+    for (const goal of goals) {
+      if (!shouldAnnounce(goal.matchId, narrowed, state.pins, listed)) continue;
+      handleGoal(goal);
+    }
+  }
+
+  function handleGoal(goal: GoalEvent): void {
+    const match = byId(goal.matchId);
+    try {
+      announceGoal(goal, { role: 'main', mainAlive: true, pinnedIds: state.pins, teamName: scorerName(goal, match) });
+    } catch {
+      // Sound is a courtesy.
+    }
+    const key = `${goal.matchId}-${Date.now()}-${++bannerSeq}`;
+    state.goalBanners = withBanner(state.goalBanners, goalBanner(goal, match, key));
+    timers.after(T.GOAL_BANNER_MS, () => dismissBanner(key));
+    if (!state.goalFlash.includes(goal.matchId)) state.goalFlash = [...state.goalFlash, goal.matchId];
+    // A second goal within the flash restarts it rather than being cut short by the first.
+    timers.cancel(flashTimers.get(goal.matchId) ?? null);
+    flashTimers.set(
+      goal.matchId,
+      timers.after(T.GOAL_FLASH_MS, () => {
+        flashTimers.delete(goal.matchId);
+        state.goalFlash = state.goalFlash.filter((id) => id !== goal.matchId);
+      }),
+    );
+    emitToAll(GOAL_EVENT, goalPayload(goal, match));
+  }
+
+  function dismissBanner(key: string): void {
+    state.goalBanners = state.goalBanners.filter((b) => b.key !== key);
+  }
+
+  // ---- radar ----
+
+  function onRadarFire(fire: RadarFire): void {
+    if (closed) return;
+    const now = Date.now();
+    const key = `${fire.matchId}-${now}-${++hitSeq}`;
+    state.radarCards = [{ ...fire, key }, ...state.radarCards].slice(0, T.RADAR_CARD_LIMIT);
+    timers.after(T.RADAR_CARD_MS, () => dismissCard(key));
+    const hit = buildHitRecord(fire, byId(fire.matchId), now, hitSeq);
+    state.radarHits = recentHits([hit, ...state.radarHits], now);
+    storeHits(state.radarHits);
+    emitToAll(RADAR_HIT_EVENT, hit);
+    playRadarSound();
+  }
+
+  function playRadarSound(): void {
+    let choice = 'radar';
+    try {
+      choice = radar?.sound() ?? 'radar';
+    } catch {
+      // Keep the default.
+    }
+    try {
+      if (choice === 'radar') playRadarTone();
+      else if (choice === 'whistle') playGoalTone();
+      else if (choice === 'bell') playBellTone();
+    } catch {
+      // Sound is a courtesy.
+    }
+  }
+
+  function dismissCard(key: string): void {
+    state.radarCards = state.radarCards.filter((c) => c.key !== key);
+  }
+
+  function clearHits(): void {
+    state.radarHits = [];
+    state.radarCards = [];
+    storeHits([]);
+  }
+
+  function onStorage(event: StorageEvent): void {
+    if (closed || !event.key?.startsWith(RADAR_KEY_PREFIX)) return;
+    try {
+      radar?.reload();
+    } catch {
+      // The panel keeps its rules.
+    }
+    if (event.key === RADAR_LOCATE_KEY) {
+      const request = readRequest(RADAR_LOCATE_KEY);
+      if (request) {
+        seenLocateAt = request.at;
+        locate(request.matchId);
+      }
+    } else if (event.key === RADAR_CLEAR_KEY) checkRadarRequests();
+  }
+
+  function checkRadarRequests(): void {
+    if (closed) return;
+    const clear = readRequest(RADAR_CLEAR_KEY);
+    if (clear && clear.at !== seenClearAt) {
+      seenClearAt = clear.at;
+      clearHits();
+    }
+    const request = readRequest(RADAR_LOCATE_KEY);
+    if (request && request.at !== seenLocateAt) {
+      seenLocateAt = request.at;
+      locate(request.matchId);
+    }
+  }
+
+  // ---- live tick, pins, idle ----
+
+  function sendTick(): void {
+    if (closed) return;
+    emitToAll(LIVE_TICK_EVENT, buildLivePicture(state.matches, state.pins, state.headline, Date.now()));
+  }
+
+  function setPins(pins: string[]): void {
+    state.pins = pins;
+    storePins(pins);
+    emitToAll(PINS_EVENT, [...pins]);
+    if (pins.length > 0 && state.idle) wake();
+    checkWanted();
+  }
+
+  function enterIdle(): void {
+    state.idle = true;
+    void sync();
+  }
+
+  function wake(): void {
+    if (closed || !state.idle) return;
+    state.idle = false;
+    idleWatch.input(Date.now());
+    void loadList().then(() => sync());
+  }
+
+  // ---- choices of the user ----
+
+  function setStatusFilter(filter: StatusFilter): void {
+    state.statusFilter = filter;
+    if (filter === 'finished') void mergeFinished(false);
+    checkWanted();
+  }
+
+  function setPreset(preset: BoardPreset): void {
+    state.preset = preset;
+    checkWanted();
+  }
+
+  function setRange(kind: DateRangeKind, customDate?: string): void {
+    state.rangeKind = kind;
+    if (customDate !== undefined) state.customDate = customDate;
+    if (kind === 'today') state.rangeLoading = false;
+    void loadList();
+  }
+
+  function setLeague(league: string): void {
+    state.leagueFilter = league;
+    checkWanted();
+  }
+
+  function setLottery(filter: LotteryFilter): void {
+    state.lotteryFilter = filter;
+    checkWanted();
+  }
+
+  function setBookmaker(filter: BookmakerFilter): void {
+    state.bookmakerFilter = filter;
+    if (filter) void loadCoverage();
+    checkWanted();
+  }
+
+  return {
+    start,
+    stop,
+    filtered,
+    select,
+    requestSelect,
+    locate,
+    refresh: () => void loadList(),
+    forceFinished: () => void mergeFinished(true),
+    setStatusFilter,
+    setPreset,
+    setRange,
+    setLeague,
+    setLottery,
+    setBookmaker,
+    togglePin: (id: string) => setPins(toggled(state.pins, String(id))),
+    clearPins: () => setPins([]),
+    wake,
+    /** After a change of account: the list and the feed under the new token. */
+    resync: () => void loadList().then(() => sync()),
+    dismissBanner,
+    dismissCard,
+    onRadarFire,
+    /** The hidden radar panel plugs in here (null unplugs it). */
+    setRadarEvaluator(evaluator: RadarEvaluator | null): void {
+      radar = evaluator;
+    },
+    /** For tests and diagnostics: the ids last handed to the feed. */
+    wantedIds: () => [...lastWanted],
+    today: () => todayDate(Date.now()),
+  };
+}
+
+function withFailure(headline: HeadlineOdds, now: number): HeadlineOdds {
+  return !headline.ah && !headline.ou ? { ...headline, failedAt: now } : headline;
+}
