@@ -2,7 +2,7 @@
 // keys remembered per row; the rows that moved replace the previous flash set, which is
 // emptied 1,700 ms after the last flash (just after the 1.6 s fade of the style ends).
 
-import { getCurrentScope, onScopeDispose, shallowRef, watch, type ShallowRef } from 'vue';
+import { getCurrentScope, onScopeDispose, shallowRef, toRaw, watch, type ShallowRef } from 'vue';
 import type { HeadlineOdds } from '../match/headline';
 import { detectFlashes, dropUnlisted, type FlashDirection } from './table-flashes';
 
@@ -27,7 +27,8 @@ export function useOddsFlashes(
   watch(
     odds,
     (map) => {
-      const found = detectFlashes(remembered, map, listedIds());
+      // The comparison reads every headline: plain records, not their reactive proxies.
+      const found = detectFlashes(remembered, toRaw(map), listedIds());
       if (found.size === 0) return;
       flashes.value = found;
       stopTimer();

@@ -1,6 +1,6 @@
 // Remembers each row's cell texts with the inputs they were made from, so that a change of
-// 100 headlines over a list of 600 redoes 100 rows and hands the other 500 their old cell
-// records (whose unchanged identity lets their row components skip rendering).
+// a few headlines redoes those rows only and hands the others their old cell records (whose
+// unchanged identity lets their row components skip rendering).
 // The match's own fields are compared one by one rather than by identity: the board may
 // update a match record in place.
 
@@ -25,34 +25,30 @@ interface Entry {
 }
 
 export class RowCellCache {
-  private entries = new Map<string, Entry>();
+  private readonly entries = new Map<string, Entry>();
 
-  /** The cells of each listed match; entries of matches no longer listed are dropped. */
-  rows(
-    matches: readonly Match[],
-    odds: Readonly<Record<string, HeadlineOdds | undefined>>,
-    stats: Readonly<Record<string, LiveStats | undefined>>,
-    now: number,
-  ): RowCells[] {
-    const next = new Map<string, Entry>();
-    const rows: RowCells[] = [];
-    for (const match of matches) {
-      const id = String(match.id);
-      const entry = this.entryFor(match, odds[id], stats[id], now);
-      next.set(id, entry);
-      rows.push(entry.cells);
-    }
-    this.entries = next;
-    return rows;
-  }
-
-  private entryFor(match: Match, headline: HeadlineOdds | undefined, stats: LiveStats | undefined, now: number): Entry {
-    const old = this.entries.get(String(match.id));
+  /** The cells of one row, made again only when something they show has changed. */
+  cells(match: Match, headline: HeadlineOdds | null | undefined, stats: LiveStats | null | undefined, now: number): RowCells {
+    const id = String(match.id);
+    const old = this.entries.get(id);
     const clock = headline && isLiveMatch(match) ? now : null;
     if (old && old.headline === headline && old.stats === stats && old.now === clock && sameShown(old.shown, match)) {
-      return old;
+      return old.cells;
     }
-    return { shown: shownOf(match), headline, stats, now: clock, cells: rowCells(match, headline, stats, now) };
+    const cells = rowCells(match, headline, stats, now);
+    this.entries.set(id, { shown: shownOf(match), headline, stats, now: clock, cells });
+    return cells;
+  }
+
+  /** Forgets the rows of matches no longer listed. */
+  keepOnly(listedIds: ReadonlySet<string>): void {
+    for (const id of this.entries.keys()) {
+      if (!listedIds.has(id)) this.entries.delete(id);
+    }
+  }
+
+  get size(): number {
+    return this.entries.size;
   }
 }
 
