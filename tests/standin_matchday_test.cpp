@@ -136,7 +136,8 @@ TEST(StandinMatchday, ListPagesAddUpToTheirTotals) {
   for (const char* bad : {"/matches?pageSize=0", "/matches?pageSize=abc", "/matches?date=2025-02-30",
                           "/matches?status=LIVE", "/matches?from=yesterday"})
     EXPECT_EQ(standin_get(standin, bad, token).status, 400u) << bad;
-  EXPECT_EQ(standin_get(standin, "/matches?status=NS", "").status, 401u);
+  EXPECT_EQ(standin_get(standin, "/matches?status=NS", "").status, 200u) << "guests read the catalogue";
+  EXPECT_EQ(standin_get(standin, "/matches?status=NS", "not-a-token").status, 401u) << "a sent token is checked";
   EXPECT_EQ(standin_get(standin, "/matches/404404/events", token).status, 404u);
 }
 

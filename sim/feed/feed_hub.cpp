@@ -20,6 +20,15 @@ std::string feed_frame(const live_update& update) {
 
 }  // namespace
 
+std::string_view feed_mode_name(feed_mode mode) {
+  switch (mode) {
+    case feed_mode::open: return "open";
+    case feed_mode::silent: return "silent";
+    case feed_mode::dropped: return "dropped";
+  }
+  return "";
+}
+
 std::string feed_hub::stream_name(const std::string& match_id, feed_channel channel) {
   return std::string(channel_name(channel)) + ":" + match_id;
 }
@@ -55,6 +64,7 @@ void feed_hub::leave(feed_listener* l) {
 }
 
 void feed_hub::publish(const live_update& update) {
+  if (mode_ != feed_mode::open) return;
   if (auto found = feed_by_match_.find(update.match_id); found != feed_by_match_.end()) {
     auto text = std::make_shared<const std::string>(feed_frame(update));
     for (feed_listener* l : found->second) l->deliver(text);
@@ -65,8 +75,22 @@ void feed_hub::publish(const live_update& update) {
   }
 }
 
-void feed_hub::send_feed_frame(feed_listener* l, const live_update& update) {
-  l->deliver(std::make_shared<const std::string>(feed_frame(update)));
+void feed_hub::send_first(feed_listener* l, const live_update& update) {
+  if (mode_ != feed_mode::open) return;
+  bool stream = stream_of_.contains(l);
+  l->deliver(std::make_shared<const std::string>(stream ? update.data.dump() : feed_frame(update)));
+}
+
+std::size_t feed_hub::set_mode(feed_mode mode) {
+  mode_ = mode;
+  if (mode != feed_mode::dropped) return 0;
+  // Collected first: a cut connection leaves the hub only when its session ends, but nothing
+  // here may rely on that.
+  std::vector<feed_listener*> all;
+  for (const auto& [l, ids] : feed_ids_) all.push_back(l);
+  for (const auto& [l, name] : stream_of_) all.push_back(l);
+  for (feed_listener* l : all) l->cut();
+  return all.size();
 }
 
 }  // namespace gscope::standin

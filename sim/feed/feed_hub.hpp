@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,14 +13,22 @@ namespace gscope::standin {
 
 using shared_text = std::shared_ptr<const std::string>;
 
-// A connection that takes pushes. deliver() only queues: it never calls back into the hub.
+// A connection that takes pushes. deliver() only queues and cut() only closes: neither calls
+// back into the hub (the connection leaves it later, when its session ends).
 class feed_listener {
  public:
   virtual void deliver(shared_text message) = 0;
+  virtual void cut() = 0;
 
  protected:
   ~feed_listener() = default;
 };
+
+// How the feeds serve, as the test controls set it: normally; silent (connections stay open
+// and answer pings, but carry nothing); or dropped (every connection was cut, and new ones
+// are turned away until the feeds are open again).
+enum class feed_mode { open, silent, dropped };
+std::string_view feed_mode_name(feed_mode mode);
 
 // Who listens to which match: global-feed connections by their subscribed ids, per-match
 // streams by their match and channel. A push is serialised once and the same immutable text
@@ -38,10 +47,15 @@ class feed_hub {
 
   // Feed listeners get {matchId, channel, data}; stream listeners the data alone.
   void publish(const live_update& update);
-  // Sends one update to one feed listener (its first state after subscribing).
-  static void send_feed_frame(feed_listener* l, const live_update& update);
+  // Sends one update to one listener alone (its first state after subscribing): a feed
+  // listener the frame, a stream listener the data.
+  void send_first(feed_listener* l, const live_update& update);
 
   std::size_t listener_count() const { return feed_ids_.size() + stream_of_.size(); }
+
+  feed_mode mode() const { return mode_; }
+  // Dropping cuts every connection; the number cut is returned.
+  std::size_t set_mode(feed_mode mode);
 
  private:
   using listeners = std::vector<feed_listener*>;
@@ -52,6 +66,7 @@ class feed_hub {
   std::unordered_map<feed_listener*, std::unordered_set<std::string>> feed_ids_;
   std::unordered_map<std::string, listeners> streams_;  // key: channel and match id
   std::unordered_map<feed_listener*, std::string> stream_of_;
+  feed_mode mode_ = feed_mode::open;
 };
 
 }  // namespace gscope::standin

@@ -19,7 +19,7 @@ void apply_feed_request(feed_listener* listener, const feed_request& request, sh
     const match_plan* m = state.matchday.find(id);
     if (!m || !state.feed.subscribe(listener, id)) continue;
     if (is_live(phase_at(*m, now)))
-      feed_hub::send_feed_frame(listener, {m->id, feed_channel::live, live_payload(*m, now)});
+      state.feed.send_first(listener, {m->id, feed_channel::live, live_payload(*m, now)});
   }
 }
 
@@ -39,7 +39,7 @@ asio::awaitable<void> serve_match_stream(std::shared_ptr<ws_connection> connecti
   state.feed.watch(listener, match_id, channel);
   if (channel == feed_channel::live) {
     const match_plan* m = state.matchday.find(match_id);
-    listener->deliver(std::make_shared<const std::string>(live_payload(*m, state.matchday_time.now()).dump()));
+    state.feed.send_first(listener, {m->id, feed_channel::live, live_payload(*m, state.matchday_time.now())});
   }
   // The stream carries nothing from the client; reading only notices the end.
   co_await connection->read_until_closed([](std::string_view) {});

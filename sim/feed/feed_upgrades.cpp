@@ -52,6 +52,13 @@ asio::awaitable<void> take_upgrade(beast::tcp_stream stream, request req, shared
     co_await answer_plainly(stream, req, envelope_error(http::status::not_found, 404, "接口不存在"));
     co_return;
   }
+  if (state.feed.mode() == feed_mode::dropped) {
+    // Turned away before the handshake: the client counts it as a failed connection and
+    // retries with its back-off, as it would while the service is down.
+    co_await answer_plainly(stream, req,
+                            envelope_error(http::status::service_unavailable, 503, "实时服务暂不可用"));
+    co_return;
+  }
   auto connection = std::make_shared<ws_connection>(std::move(stream));
   if (!co_await connection->accept(req)) co_return;
   if (!token_valid(*target, state)) {

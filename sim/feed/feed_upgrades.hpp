@@ -8,7 +8,11 @@ struct shared_state;
 // per-match streams /ws/matches/{id}/odds and /ws/matches/{id}/live, each with the access
 // token as the query key `token`. A missing or invalid token gets {"error":"unauthorized"},
 // an unknown match or stream {"error":"invalid path"}, and then the close. Any other upgrade
-// request is answered 404.
+// request is answered 404, and every upgrade 503 while the test controls keep the feeds down.
+//
+// A feed opened without a token is refused like one with a bad token. Guests do not get the
+// live feed; the refusal tells their client to stop for good (no reconnecting for ever), and
+// their board works from polled snapshots, which the match catalogue serves to guests.
 void install_feed_upgrades(shared_state& state);
 
 }  // namespace gscope::standin

@@ -39,6 +39,9 @@ class ws_connection : public std::enable_shared_from_this<ws_connection>, public
   asio::awaitable<void> read_until_closed(std::function<void(std::string_view)> on_text);
 
   void deliver(shared_text message) override;
+  // Cuts the transport, as a network failure would: the peer sees the connection end
+  // without a close frame and reconnects.
+  void cut() override { abandon(); }
 
  private:
   asio::awaitable<void> drain(std::shared_ptr<ws_connection> keep_alive);

@@ -49,11 +49,13 @@ void live_tracker::read(watch& w, sim_seconds now, std::vector<live_update>* out
     w.live_key = std::move(key);
     if (out) out->push_back({m.id, feed_channel::live, live_payload(m, now)});
   }
+  bool moved = m.price_moves.size() != w.price_moves;
+  w.price_moves = m.price_moves.size();
   auto books = bookmaker_catalogue();
   for (std::size_t b = 0; b < bookmaker_slots && b < books.size(); ++b) {
     auto tick = latest_tick(m, books[b], now);
     auto& seen = w.books[b];
-    if (!tick || tick == seen.tick) continue;
+    if (!tick || (tick == seen.tick && !moved)) continue;
     seen.tick = tick;
     for (auto& q : quote_at(m, static_cast<int>(b), *tick).markets) {
       auto& last = seen.odds[static_cast<std::size_t>(q.which)];

@@ -43,6 +43,7 @@ class live_tracker {
     const match_plan* match = nullptr;
     std::string live_key;
     std::array<prices, bookmaker_slots> books;
+    std::size_t price_moves = 0;  // of the script, when last read: a move within a tick re-reads it
   };
 
   void take_new(sim_seconds now);

@@ -9,7 +9,8 @@
 #include "routes/routes.hpp"
 
 // The match catalogue: lists, the match record and the records that hang off a match, all
-// read from the simulated day at the moment of the call.
+// read from the simulated day at the moment of the call. Guests read it too (their board
+// works from these snapshots); a token that is sent is still checked.
 
 namespace gscope::standin {
 
@@ -91,7 +92,7 @@ route_handler record_of(record_maker make) {
 }
 
 void add_get(router& routes, std::string_view path, route_handler handle) {
-  routes.add({.method = http::verb::get, .pattern = api_path(path), .access = route_access::signed_in,
+  routes.add({.method = http::verb::get, .pattern = api_path(path), .access = route_access::guest_or_signed_in,
               .body_limit = 64 * 1024, .handle = std::move(handle)});
 }
 

@@ -1,5 +1,7 @@
 #include "matchday/match_world.hpp"
 
+#include <algorithm>
+
 namespace gscope::standin {
 
 match_world::match_world(std::uint64_t seed, sim_seconds start)
@@ -11,6 +13,7 @@ match_world::match_world(std::uint64_t seed, sim_seconds start)
     by_id_.emplace(m.id, static_cast<int>(i));
     matches_by_team_[m.home].push_back(static_cast<int>(i));
     matches_by_team_[m.away].push_back(static_cast<int>(i));
+    for (const auto& e : m.events) last_event_id_ = std::max(last_event_id_, e.id);
   }
   for (std::size_t i = 0; i < contents_.history.size(); ++i) {
     history_by_team_[contents_.history[i].home].push_back(static_cast<int>(i));
@@ -19,6 +22,11 @@ match_world::match_world(std::uint64_t seed, sim_seconds start)
 }
 
 const match_plan* match_world::find(std::string_view id) const {
+  auto found = by_id_.find(std::string(id));
+  return found == by_id_.end() ? nullptr : &contents_.matches[found->second];
+}
+
+match_plan* match_world::edit(std::string_view id) {
   auto found = by_id_.find(std::string(id));
   return found == by_id_.end() ? nullptr : &contents_.matches[found->second];
 }

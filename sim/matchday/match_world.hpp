@@ -10,8 +10,9 @@
 
 namespace gscope::standin {
 
-// The simulated football world: read-only once built. Its matches are scripted in full, so
-// what a client sees depends only on the seed, the start and the simulated time of the call.
+// The simulated football world. Its matches are scripted in full, so what a client sees
+// depends only on the seed, the start and the simulated time of the call, unless the test
+// controls rewrite a match's script through edit().
 class match_world {
  public:
   match_world(std::uint64_t seed, sim_seconds start);
@@ -25,6 +26,11 @@ class match_world {
   const std::vector<past_result>& history() const { return contents_.history; }  // kick-off order
 
   const match_plan* find(std::string_view id) const;
+  // The same match for the test controls to change; the vector never grows, so pointers that
+  // readers hold stay valid.
+  match_plan* edit(std::string_view id);
+  // An id no event of the world has yet.
+  int new_event_id() { return ++last_event_id_; }
   const league& league_of(const match_plan& m) const { return leagues()[m.league]; }
   const team& home_of(const match_plan& m) const { return teams()[m.home]; }
   const team& away_of(const match_plan& m) const { return teams()[m.away]; }
@@ -42,6 +48,7 @@ class match_world {
   std::unordered_map<std::string, int> by_id_;
   std::vector<std::vector<int>> matches_by_team_;
   std::vector<std::vector<int>> history_by_team_;
+  int last_event_id_ = 0;
 };
 
 }  // namespace gscope::standin

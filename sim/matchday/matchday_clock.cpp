@@ -21,11 +21,28 @@ sim_seconds start_of(const matchday_options& options) {
 }  // namespace
 
 matchday_clock::matchday_clock(const matchday_options& options)
-    : start_(start_of(options)), speed_(options.speed), origin_(std::chrono::steady_clock::now()) {}
+    : start_(start_of(options)),
+      speed_(options.speed),
+      base_(static_cast<double>(start_)),
+      origin_(std::chrono::steady_clock::now()) {}
 
-sim_seconds matchday_clock::now() const {
+double matchday_clock::exact_now() const {
   std::chrono::duration<double> real = std::chrono::steady_clock::now() - origin_;
-  return start_ + static_cast<sim_seconds>(std::floor(real.count() * speed_));
+  return base_ + real.count() * speed_;
+}
+
+sim_seconds matchday_clock::now() const { return static_cast<sim_seconds>(std::floor(exact_now())); }
+
+void matchday_clock::advance(sim_seconds seconds) {
+  if (seconds < 0) throw std::invalid_argument("the match-day clock cannot go back");
+  base_ += static_cast<double>(seconds);
+}
+
+void matchday_clock::set_speed(double speed) {
+  if (!(speed >= 0)) throw std::invalid_argument("the match-day clock's speed must not be negative");
+  base_ = exact_now();
+  origin_ = std::chrono::steady_clock::now();
+  speed_ = speed;
 }
 
 }  // namespace gscope::standin

@@ -128,15 +128,37 @@ std::string selection_list(const std::vector<selection>& items) {
   return text + "]";
 }
 
+// What the test controls' price moves add to a market's quote.
+struct shift {
+  double price = 0;
+  double line = 0;
+};
+
+constexpr double lowest_price = 1.01;
+
 market_quote two_sided(market which, const two_way& w, const char* first, const char* second,
-                       double margin, bool signed_values) {
-  std::string line = signed_values ? signed_line(w.line) : number_text(w.line);
-  return {which, w.line,
-          selection_list({{std::string(first) + " " + line, price_with_margin(w.first, margin)},
-                          {std::string(second) + " " + line, price_with_margin(w.second, margin)}})};
+                       double margin, bool signed_values, shift moved = {}) {
+  double at = w.line + moved.line;
+  std::string line = signed_values ? signed_line(at) : number_text(at);
+  double first_price = std::max(lowest_price, price_with_margin(w.first, margin) + moved.price);
+  double second_price = std::max(lowest_price, price_with_margin(w.second, margin) - moved.price);
+  return {which, at,
+          selection_list({{std::string(first) + " " + line, first_price},
+                          {std::string(second) + " " + line, second_price}})};
 }
 
-std::optional<market_quote> price_market(market which, const view& v, const bookmaker& b) {
+shift moves_until(const match_plan& m, const bookmaker& b, market which, sim_seconds tick) {
+  shift total;
+  for (const auto& move : m.price_moves) {
+    if (move.at > tick) break;
+    if (move.bookmaker != b.name || move.which != which) continue;
+    total.price += move.price;
+    total.line += move.line;
+  }
+  return total;
+}
+
+std::optional<market_quote> price_market(market which, const view& v, const bookmaker& b, shift moved) {
   int goals = v.score.home + v.score.away;
   switch (which) {
     case market::match_winner: {
@@ -147,9 +169,11 @@ std::optional<market_quote> price_market(market which, const view& v, const book
                                           {"Away", price_with_margin(r.away, b.margin_result)}})};
     }
     case market::asian_handicap:
-      return two_sided(which, balanced_handicap(make_outlook(v.home, v.away)), "Home", "Away", b.margin_asian, true);
+      return two_sided(which, balanced_handicap(make_outlook(v.home, v.away)), "Home", "Away", b.margin_asian, true,
+                       moved);
     case market::goal_line:
-      return two_sided(which, balanced_total(make_outlook(v.home, v.away), goals), "Over", "Under", b.margin_asian, false);
+      return two_sided(which, balanced_total(make_outlook(v.home, v.away), goals), "Over", "Under", b.margin_asian,
+                       false, moved);
     case market::over_under: {
       double line = v.started ? std::max(2.5, goals + 0.5) : 2.5;
       return two_sided(which, total_at(make_outlook(v.home, v.away), goals, line), "Over", "Under", b.margin_asian, false);
@@ -175,14 +199,35 @@ sim_seconds opening_time(const match_plan& m, const bookmaker& b) {
   return m.kickoff - market_lead + b.open_delay_minutes * minute_seconds;
 }
 
-std::optional<sim_seconds> latest_tick(const match_plan& m, const bookmaker& b, sim_seconds t) {
-  sim_seconds last = std::min(t, pricing_end(m, b) - 1);
+namespace {
+
+// The last regular tick at or before `last`, which is at or after the opening.
+sim_seconds regular_tick(const match_plan& m, const bookmaker& b, sim_seconds last) {
   sim_seconds open = opening_time(m, b);
-  if (last < open) return std::nullopt;
   sim_seconds live_from = m.kickoff + b.phase_seconds;
   if (last >= live_from) return live_from + (last - live_from) / in_play_tick * in_play_tick;
   sim_seconds before_kickoff = std::min(last, m.kickoff - 1);
   return open + (before_kickoff - open) / pre_match_tick * pre_match_tick;
+}
+
+// A price move is a tick of its own: the bookmaker quotes anew at that moment.
+bool moves_at(const price_move& move, const match_plan& m, const bookmaker& b, sim_seconds last) {
+  return move.bookmaker == b.name && move.at >= opening_time(m, b) && move.at <= last;
+}
+
+}  // namespace
+
+bool prices_at(const match_plan& m, const bookmaker& b, sim_seconds t) {
+  return t >= opening_time(m, b) && t < pricing_end(m, b);
+}
+
+std::optional<sim_seconds> latest_tick(const match_plan& m, const bookmaker& b, sim_seconds t) {
+  sim_seconds last = std::min(t, pricing_end(m, b) - 1);
+  if (last < opening_time(m, b)) return std::nullopt;
+  sim_seconds tick = regular_tick(m, b, last);
+  for (const auto& move : m.price_moves)
+    if (moves_at(move, m, b, last)) tick = std::max(tick, move.at);
+  return tick;
 }
 
 std::vector<sim_seconds> ticks_until(const match_plan& m, const bookmaker& b, sim_seconds t) {
@@ -193,6 +238,11 @@ std::vector<sim_seconds> ticks_until(const match_plan& m, const bookmaker& b, si
     ticks.push_back(tick);
   for (sim_seconds tick = m.kickoff + b.phase_seconds; tick <= *last; tick += in_play_tick)
     ticks.push_back(tick);
+  if (m.price_moves.empty()) return ticks;
+  for (const auto& move : m.price_moves)
+    if (moves_at(move, m, b, *last)) ticks.push_back(move.at);
+  std::sort(ticks.begin(), ticks.end());
+  ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
   return ticks;
 }
 
@@ -202,7 +252,7 @@ bookmaker_quote quote_at(const match_plan& m, int bookmaker_index, sim_seconds t
   bookmaker_quote q{tick, {}};
   for (market which : all_markets) {
     if (!offers(b, which)) continue;
-    if (auto priced = price_market(which, v, b)) q.markets.push_back(std::move(*priced));
+    if (auto priced = price_market(which, v, b, moves_until(m, b, which, tick))) q.markets.push_back(std::move(*priced));
   }
   return q;
 }

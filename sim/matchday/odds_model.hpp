@@ -27,9 +27,13 @@ struct bookmaker_quote {
 };
 
 sim_seconds opening_time(const match_plan& m, const bookmaker& b);
+// Whether the bookmaker quotes the match at t (from its opening to kick-off, or to the final
+// whistle when it prices in play).
+bool prices_at(const match_plan& m, const bookmaker& b, sim_seconds t);
 // The bookmaker's last tick at or before t; nothing before it opens.
 std::optional<sim_seconds> latest_tick(const match_plan& m, const bookmaker& b, sim_seconds t);
-// Every tick of the bookmaker up to t, oldest first.
+// Every tick of the bookmaker up to t, oldest first. A price move of the test controls is a
+// tick of its own.
 std::vector<sim_seconds> ticks_until(const match_plan& m, const bookmaker& b, sim_seconds t);
 
 // The bookmaker's prices at one of its ticks (index into the bookmaker catalogue). Half

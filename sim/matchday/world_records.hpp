@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "matchday/bookmaker_catalogue.hpp"
 #include "matchday/league_catalogue.hpp"
 #include "matchday/team_names.hpp"
 #include "matchday/utc_time.hpp"
@@ -62,7 +63,18 @@ struct match_tag {
   std::optional<int> priority;
 };
 
-// One match of the day, scripted in full at start: the clock only reveals it.
+// A price move arranged by the test controls: from `at` on, the bookmaker quotes the market
+// with the first selection `price` dearer, the second as much cheaper, and the line moved.
+struct price_move {
+  sim_seconds at = 0;
+  std::string_view bookmaker;  // a name of the bookmaker catalogue
+  market which = market::asian_handicap;
+  double price = 0;
+  double line = 0;
+};
+
+// One match of the day, scripted in full at start: the clock only reveals it. Only the test
+// controls change a script once it is written (a goal, a correction, a price move).
 struct match_plan {
   std::string id;
   int serial = 0;  // position in kick-off order
@@ -82,6 +94,7 @@ struct match_plan {
   double bookmaker_spread = 0.03;     // how far bookmakers' views differ from each other
   std::vector<match_event> events;    // in time order
   std::vector<minute_stats> minutes;  // one per minute of play
+  std::vector<price_move> price_moves;  // in time order
   std::vector<match_tag> tags;
   std::string jingcai_number, beidan_number, traditional_number, lottery_issue;
   int prediction_count = 0;

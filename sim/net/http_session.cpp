@@ -131,6 +131,9 @@ asio::awaitable<void> run_http_session(tcp::socket socket, shared_state& state) 
     parser_type parser;
     if (!co_await read_request(stream, buffer, parser, state)) break;
     request req = parser.release();
+    if (state.options.test_routes)
+      state.requests.record(std::string_view(req.method_string().data(), req.method_string().size()),
+                            std::string_view(req.target().data(), req.target().size()));
     if (state.upgrades && beast::websocket::is_upgrade(req)) {
       // The WebSocket side owns the connection from here on.
       co_await state.upgrades(std::move(stream), std::move(req));

@@ -50,7 +50,9 @@ bool match(std::string_view pattern, std::string_view path,
 asio::awaitable<reply> guarded(const route& r, request_context& ctx) {
   if (r.throttled)
     if (auto refused = check_budget(ctx)) co_return std::move(*refused);
-  if (r.access == route_access::signed_in)
+  bool check = r.access == route_access::signed_in ||
+               (r.access == route_access::guest_or_signed_in && bearer_token(ctx.req));
+  if (check)
     if (auto refused = check_session(ctx)) co_return std::move(*refused);
   co_return co_await r.handle(ctx);
 }

@@ -16,6 +16,9 @@ using route_handler = std::function<asio::awaitable<reply>(request_context&)>;
 enum class route_access {
   open,       // anyone
   signed_in,  // a valid access token; the handler finds the caller in ctx.user
+  // Guests too; a caller that sends a token still has it checked, so that a signed-in client
+  // whose token has expired learns it here and renews it rather than reading as a guest.
+  guest_or_signed_in,
 };
 
 struct route {

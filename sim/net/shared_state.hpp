@@ -17,7 +17,9 @@
 #include "matchday/live_tracker.hpp"
 #include "matchday/match_world.hpp"
 #include "matchday/matchday_clock.hpp"
+#include "net/request_log.hpp"
 #include "net/router.hpp"
+#include "routes/routes.hpp"
 #include "net/upgrade_handler.hpp"
 #include "standin_options.hpp"
 #include "store/database.hpp"
@@ -62,6 +64,8 @@ struct shared_state {
   live_tracker matchday_live{matchday};
   feed_hub feed;
   upgrade_handler upgrades;  // WebSocket take-overs; when unset an upgrade is a plain request
+  // What clients asked for, kept only with the test routes (which read it).
+  request_log requests{api_path("/__test/")};
 };
 
 }  // namespace gscope::standin

@@ -14,6 +14,8 @@ void add_all_routes(router& routes, const standin_options& options) {
   add_application_routes(routes);
   if (options.test_routes) add_test_routes(routes);
   if (options.test_routes) add_account_test_routes(routes);
+  if (options.test_routes) add_matchday_test_routes(routes);
+  if (options.test_routes) add_feed_test_routes(routes);
 }
 
 }  // namespace gscope::standin

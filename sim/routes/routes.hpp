@@ -24,6 +24,8 @@ void add_cross_side_routes(router& routes);
 void add_gold_routes(router& routes);
 void add_application_routes(router& routes);
 void add_account_test_routes(router& routes);
+void add_matchday_test_routes(router& routes);
+void add_feed_test_routes(router& routes);
 
 void add_all_routes(router& routes, const standin_options& options);
 
