@@ -1,0 +1,231 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { oddsText } from '../match/odds-fixtures';
+import { createBoard, type Board } from './board-controller';
+import { createBoardState, type BoardState } from './board-state';
+import { emittedOf, hostEvent, match, resetBoardHost, settle, sockets, type BoardPlatform } from './board-test-host';
+
+vi.mock('../platform/bridge', async () => (await import('./board-test-host')).bridgeModule());
+
+// Each test runs an hour after the previous one, so the client's read cache never carries over.
+let hour = 0;
+let platform: BoardPlatform;
+let state: BoardState;
+let board: Board;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(Date.parse('2025-05-10T12:00:00Z') + ++hour * 3_600_000);
+  vi.spyOn(console, 'info').mockImplementation(() => {});
+  platform = resetBoardHost();
+  state = createBoardState('2025-05-10');
+  state.preset = '';
+});
+
+afterEach(() => {
+  board?.stop();
+  vi.useRealTimers();
+});
+
+function kickoff(minutesAgo: number): string {
+  return new Date(Date.now() - minutesAgo * 60_000).toISOString();
+}
+
+async function startBoard(): Promise<void> {
+  board = createBoard(state);
+  const started = board.start();
+  await settle(1_000);
+  await started;
+}
+
+describe('odds batch', () => {
+  it('lands a burst of 50 messages for one match as one headline change, one history entry and one radar evaluation', async () => {
+    platform.live = [match('7', 'IN_PLAY', kickoff(60))];
+    await startBoard();
+    sockets()[0]!.hostAccepts();
+    await settle(3_000);
+    const evaluate = vi.fn();
+    board.setRadarEvaluator({ evaluate, sound: () => 'off', reload: () => {} });
+    const before = state.headline['7'];
+    expect(before?.ah?.homeOdd).toBe('1.90');
+    let headlineWrites = 0;
+    const headline = state.headline;
+    state.headline = new Proxy(headline, {
+      set(target, key, value) {
+        if (key === '7') headlineWrites++;
+        return Reflect.set(target, key, value);
+      },
+    });
+
+    // Align with the batch timer so that the whole burst falls into one 400 ms window.
+    await settle(400 - (Date.now() % 400));
+    await settle(5);
+    for (let k = 0; k < 50; k++) {
+      sockets()[0]!.hostSends({
+        matchId: '7',
+        channel: 'odds',
+        data: {
+          market: 'Asian Handicap',
+          bookmaker: 'Bet365',
+          odds: oddsText(['Home -0.5', (1.8 + k / 1000).toFixed(3)], ['Away -0.5', '2.00']),
+          capturedAt: new Date().toISOString(),
+        },
+      });
+    }
+    expect(state.headline['7']).toBe(before);
+    await settle(400);
+
+    expect(headlineWrites).toBe(1);
+    expect(state.headline['7']!.ah!.homeOdd).toBe('1.849');
+    expect(state.lineHistory['7']).toEqual([{ at: expect.any(Number), ahLine: -0.5, homeOdd: 1.9, ouLine: 2.5 }]);
+    expect(state.lastLineChange['7']).toBe(state.lineHistory['7']![0]!.at);
+    expect(evaluate).toHaveBeenCalledTimes(1);
+
+    await settle(2_000);
+    expect(evaluate).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('idle pause', () => {
+  beforeEach(() => {
+    platform.live = [match('1', 'IN_PLAY', kickoff(30))];
+  });
+
+  it('goes idle after 300 s without input, drops every subscription and asks the platform nothing until a key press', async () => {
+    await startBoard();
+    const feed = sockets()[0]!;
+    feed.hostAccepts();
+    await settle(284_000);
+    expect(state.idle).toBe(false);
+    await settle(16_000);
+    expect(state.idle).toBe(true);
+    expect(board.wantedIds()).toEqual([]);
+    expect(feed.messages().at(-1)).toEqual({ op: 'unsub', ids: ['1'] });
+
+    const calls = platform.host.apiCalls.length;
+    await settle(120_000);
+    expect(platform.host.apiCalls.length).toBe(calls);
+
+    window.dispatchEvent(new KeyboardEvent('keydown'));
+    expect(state.idle).toBe(false);
+    await settle(100);
+    expect(platform.host.apiCalls.slice(calls).some((c) => c.path.startsWith('/matches?status=IN_PLAY'))).toBe(true);
+    expect(board.wantedIds()).toEqual(['1']);
+    expect(feed.messages().at(-1)).toEqual({ op: 'sub', ids: ['1'] });
+  });
+
+  it('never idles with a pin, and a pin wakes an idle board', async () => {
+    await startBoard();
+    await settle(320_000);
+    expect(state.idle).toBe(true);
+    board.togglePin('1');
+    expect(state.idle).toBe(false);
+    await settle(600_000);
+    expect(state.idle).toBe(false);
+    expect(emittedOf('live://pins')).toEqual([['1']]);
+    expect(JSON.parse(localStorage.getItem('aa-pinned-matches')!)).toEqual(['1']);
+  });
+});
+
+describe('fallback poll', () => {
+  it('covers 20 of 25 live matches with a dead feed, and the next poll starts at the 21st and wraps', async () => {
+    platform.live = Array.from({ length: 25 }, (_, k) => match(String(k + 1), 'IN_PLAY', kickoff(90 - k)));
+    await startBoard();
+    await settle(5_000);
+    expect(state.pollFallbackActive).toBe(true);
+    const oddsIds = (from: number): string[] =>
+      platform.host.apiCalls
+        .slice(from)
+        .map((c) => /^\/matches\/(\d+)\/odds/.exec(c.path)?.[1])
+        .filter((id): id is string => id !== undefined);
+
+    const mark = platform.host.apiCalls.length;
+    await settle(30_000);
+    const second = oddsIds(mark);
+    expect(second).toEqual(['21', '22', '23', '24', '25', ...Array.from({ length: 15 }, (_, k) => String(k + 1))]);
+    expect(Object.keys(state.coverage)).toHaveLength(25);
+  });
+});
+
+describe('now-list load and goals', () => {
+  it('keeps the shown objects, announces nothing for the first list, and one goal once with banner, flash and event', async () => {
+    platform.live = [match('5', 'IN_PLAY', kickoff(50), { homeTeamNameI18n: '主五' })];
+    platform.upcoming = [match('6', 'NS', kickoff(-60))];
+    await startBoard();
+    expect(state.matches.map((m) => m.id)).toEqual(['5', '6']);
+    expect(state.goalBanners).toEqual([]);
+    const shown = state.matches[0];
+    board.select(shown!);
+
+    platform.live = [match('5', 'IN_PLAY', kickoff(50), { homeTeamNameI18n: '主五', elapsed: 63, score: '{"fulltime":{"home":1,"away":0}}' })];
+    // The next poll of the live list (past the client's read cache) finds the goal.
+    await settle(11_000);
+
+    expect(state.matches[0]).toBe(shown);
+    expect(state.selected).toBe(shown);
+    expect(state.goalBanners).toEqual([
+      expect.objectContaining({ matchId: '5', side: 'home', home: 1, away: 0, homeName: '主五', awayName: 'A5', elapsed: 63 }),
+    ]);
+    expect(state.goalFlash).toEqual(['5']);
+    expect(emittedOf('goal://scored')).toEqual([
+      { type: 'goal', matchId: '5', side: 'home', home: 1, away: 0, elapsed: 63, homeName: '主五', awayName: 'A5' },
+    ]);
+
+    board.refresh();
+    await settle(8_000);
+    expect(state.goalFlash).toEqual([]);
+    expect(state.matches[0]).toBe(shown);
+    expect(emittedOf('goal://scored')).toHaveLength(1);
+    await settle(22_000);
+    expect(state.goalBanners).toEqual([]);
+  });
+
+  it('sends a live tick after the first load and restores a young cache without announcing its scores', async () => {
+    const cached = match('5', 'IN_PLAY', kickoff(50), { score: '{"fulltime":{"home":2,"away":0}}' });
+    localStorage.setItem('aa-board-cache', JSON.stringify({ ts: Date.now() - 300_000, matches: [cached] }));
+    platform.live = [match('5', 'IN_PLAY', kickoff(50), { score: '{"fulltime":{"home":3,"away":0}}' })];
+    await startBoard();
+    expect(emittedOf('goal://scored')).toEqual([expect.objectContaining({ matchId: '5', home: 3 })]);
+    const tick = emittedOf('live://tick')[0] as { matches: Array<{ id: string; score: string }>; ts: number };
+    expect(tick.matches.map((m) => [m.id, m.score])).toEqual([['5', '{"fulltime":{"home":3,"away":0}}']]);
+  });
+
+  it('changes nothing once stopped, even when a load started before answers afterwards', async () => {
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    platform.live = [match('1', 'IN_PLAY', kickoff(10))];
+    platform.host.onPlatform(async () => {
+      await gate;
+      return { status: 200, body: JSON.stringify({ code: 0, data: { records: [match('1', 'IN_PLAY', kickoff(10))], total: 1 } }), retryAfter: null };
+    });
+    board = createBoard(state);
+    void board.start();
+    await settle(10);
+    board.stop();
+    release();
+    await settle(60_000);
+    expect(state.matches).toEqual([]);
+    expect(emittedOf('live://tick')).toEqual([]);
+  });
+});
+
+describe('radar host', () => {
+  it('gives two fires on one match in the same millisecond distinct hit ids, stores and sends both', async () => {
+    platform.live = [match('3', 'IN_PLAY', kickoff(70))];
+    await startBoard();
+    board.onRadarFire({ text: '绝杀 · 68\' · 平局', matchId: '3', teams: 'H3 vs A3' });
+    board.onRadarFire({ text: '大小球 · 大小降0.50', matchId: '3', teams: 'H3 vs A3' });
+    const ids = state.radarHits.map((h) => h.id);
+    expect(new Set(ids).size).toBe(2);
+    expect(state.radarHits[1]).toMatchObject({ ruleName: '绝杀', reason: "68' · 平局", league: '英超', scoreText: '0 : 0' });
+    expect(JSON.parse(localStorage.getItem('gscope.radar.hits.v1')!)).toHaveLength(2);
+    expect(emittedOf('radar://hit')).toHaveLength(2);
+
+    hostEvent('radar://hello');
+    expect(emittedOf('radar://hit')).toHaveLength(4);
+    hostEvent('radar://locate', '3');
+    expect(state.selected?.id).toBe('3');
+    hostEvent('radar://clear');
+    expect(state.radarHits).toEqual([]);
+    expect(localStorage.getItem('gscope.radar.hits.v1')).toBe('[]');
+  });
+});
