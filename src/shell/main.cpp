@@ -1,9 +1,11 @@
 // GOALSCOPE-CN: the desktop application, or with --serve the same host for a browser.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <boost/asio/thread_pool.hpp>
@@ -21,7 +23,8 @@ struct Options {
   unsigned short port = 0;
 };
 
-std::optional<Options> parse_options(int argc, char** argv) {
+// Browser mode is started by hand or by the tests, so a mistyped option there is an error.
+std::optional<Options> parse_serve_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -36,6 +39,19 @@ std::optional<Options> parse_options(int argc, char** argv) {
     }
   }
   return options;
+}
+
+// A desktop launcher may pass a file or an address; the application opens neither, and a
+// second launch must still hand over, so such arguments are only noted.
+void note_ignored_arguments(int argc, char** argv) {
+  if (argc <= 1) return;
+  std::string text = "ignoring arguments:";
+  for (int i = 1; i < argc; ++i) text += std::string(" ") + argv[i];
+  std::cerr << text << std::endl;
+}
+
+bool asks_for_browser_mode(int argc, char** argv) {
+  return std::any_of(argv + 1, argv + argc, [](const char* arg) { return std::string_view(arg) == "--serve"; });
 }
 
 template <typename Shell, typename... RunArgs>
@@ -58,10 +74,15 @@ int serve_commands(Shell& shell, boost::asio::thread_pool& pool, RunArgs&&... ru
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto options = parse_options(argc, argv);
-  if (!options) {
-    std::cerr << "usage: GOALSCOPE-CN [--serve [--port N]]\n";
-    return 2;
+  std::optional<Options> options = Options{};
+  if (asks_for_browser_mode(argc, argv)) {
+    options = parse_serve_options(argc, argv);
+    if (!options) {
+      std::cerr << "usage: GOALSCOPE-CN [--serve [--port N]]\n";
+      return 2;
+    }
+  } else {
+    note_ignored_arguments(argc, argv);
   }
   try {
     boost::asio::thread_pool pool(std::max(4u, std::thread::hardware_concurrency()));

@@ -86,9 +86,11 @@ fi
 window_hidden() { ! window_shown; }
 xdotool windowminimize "$window" 2>/dev/null
 check "main window minimised" wait_for 5 window_hidden
-"$app" >"$out/second-launch.log" 2>&1
+# A launcher may pass a file or an address: the second launch still only hands over.
+"$app" "$workdir/赛前笔记 1.txt" --from-launcher >"$out/second-launch.log" 2>&1
 second_code=$?
-check "second launch exits 0" test "$second_code" -eq 0
+check "second launch with arguments exits 0" test "$second_code" -eq 0
+check "second launch notes the arguments it ignores" grep -q "^ignoring arguments: " "$out/second-launch.log"
 check "first instance stays" app_alive
 check "second launch restores the minimised main window" wait_for 10 window_shown
 check "no second main window" test "$(xdotool search --name "^$title\$" | wc -l)" -le 1
