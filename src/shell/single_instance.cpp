@@ -27,15 +27,6 @@ std::runtime_error system_failure(const std::string& what) {
   return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// A unique descriptor that closes itself; released when ownership moves on.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
-
 sockaddr_un address_of(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -46,27 +37,27 @@ sockaddr_un address_of(const std::filesystem::path& path) {
 
 // Asks the running instance to show itself. True once it has answered.
 bool hand_over(const std::filesystem::path& socket_path) {
-  Fd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  if (socket.fd < 0) return false;
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket) return false;
   sockaddr_un address = address_of(socket_path);
-  if (::connect(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+  if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
   timeval wait{2, 0};
-  ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  if (::write(socket.fd, knock.data(), knock.size()) != static_cast<ssize_t>(knock.size())) return false;
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  if (::write(socket.get(), knock.data(), knock.size()) != static_cast<ssize_t>(knock.size())) return false;
   char reply[8] = {};
-  return ::read(socket.fd, reply, sizeof reply) > 0;
+  return ::read(socket.get(), reply, sizeof reply) > 0;
 }
 
-int listen_on(const std::filesystem::path& socket_path) {
+UniqueFd listen_on(const std::filesystem::path& socket_path) {
   ::unlink(socket_path.c_str());  // left over from an instance that crashed
-  Fd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-  if (socket.fd < 0) throw system_failure("single instance socket");
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket) throw system_failure("single instance socket");
   sockaddr_un address = address_of(socket_path);
-  if (::bind(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     throw system_failure("single instance bind " + socket_path.native());
   }
-  if (::listen(socket.fd, 8) != 0) throw system_failure("single instance listen");
-  return socket.release();
+  if (::listen(socket.get(), 8) != 0) throw system_failure("single instance listen");
+  return socket;
 }
 
 }  // namespace
@@ -90,14 +81,16 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
   std::filesystem::path socket_path = folder / (stem + ".sock");
   std::filesystem::path lock_path = folder / (stem + ".lock");
 
-  Fd lock{::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
-  if (lock.fd < 0) throw system_failure("single instance lock " + lock_path.native());
+  UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock) throw system_failure("single instance lock " + lock_path.native());
 
   // The running instance may hold the lock but not listen yet; knock for a short while.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
-      int listen_fd = listen_on(socket_path);
-      return {Outcome::First, std::unique_ptr<SingleInstance>(new SingleInstance(lock.release(), listen_fd, socket_path))};
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+      UniqueFd listener = listen_on(socket_path);
+      // The constructor is private, so make_unique cannot reach it.
+      return {Outcome::First, std::unique_ptr<SingleInstance>(
+                                  new SingleInstance(std::move(lock), std::move(listener), socket_path))};
     }
     if (hand_over(socket_path)) return {Outcome::HandedOver, nullptr};
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -106,27 +99,23 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
 }
 
 bool SingleInstance::accept_hand_over() {
-  Fd peer{::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC)};
-  if (peer.fd < 0) return false;
+  UniqueFd peer(::accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  if (!peer) return false;
   timeval wait{1, 0};
-  ::setsockopt(peer.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ::setsockopt(peer.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   char request[16] = {};
-  ssize_t got = ::read(peer.fd, request, sizeof request - 1);
+  ssize_t got = ::read(peer.get(), request, sizeof request - 1);
   if (got <= 0 || std::string_view(request, static_cast<std::size_t>(got)) != knock) return false;
-  (void)!::write(peer.fd, answer.data(), answer.size());
+  (void)!::write(peer.get(), answer.data(), answer.size());
   return true;
 }
 
 void SingleInstance::release() {
-  if (listen_fd_ >= 0) {
-    ::close(listen_fd_);
+  if (listen_fd_) {
+    listen_fd_.reset();
     ::unlink(socket_path_.c_str());
-    listen_fd_ = -1;
   }
-  if (lock_fd_ >= 0) {
-    ::close(lock_fd_);
-    lock_fd_ = -1;
-  }
+  lock_fd_.reset();
 }
 
 SingleInstance::~SingleInstance() { release(); }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "unique_fd.hpp"
+
 namespace gscope {
 
 class SingleInstance {
@@ -23,7 +25,7 @@ class SingleInstance {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // The listening socket; readable when a later launch knocks.
-  int listen_fd() const { return listen_fd_; }
+  int listen_fd() const { return listen_fd_.get(); }
 
   // Accepts one waiting hand-over, answers it and returns true when it was a genuine one.
   bool accept_hand_over();
@@ -35,11 +37,11 @@ class SingleInstance {
   static std::filesystem::path runtime_folder();
 
  private:
-  SingleInstance(int lock_fd, int listen_fd, std::filesystem::path socket_path)
-      : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)) {}
+  SingleInstance(UniqueFd lock, UniqueFd listener, std::filesystem::path socket_path)
+      : lock_fd_(std::move(lock)), listen_fd_(std::move(listener)), socket_path_(std::move(socket_path)) {}
 
-  int lock_fd_;
-  int listen_fd_;
+  UniqueFd lock_fd_;
+  UniqueFd listen_fd_;
   std::filesystem::path socket_path_;
 };
 

@@ -40,10 +40,6 @@ demo_account parse_account_line(std::string_view line) {
 
 }  // namespace
 
-standin_process::fd_handle::~fd_handle() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 standin_process::standin_process(std::vector<std::string> extra_args) {
   std::vector<std::string> args{GSCOPE_STANDIN_PATH, "--port", "0"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
@@ -55,7 +51,7 @@ standin_process::standin_process(std::vector<std::string> extra_args) {
     throw;
   }
   // Keep the pipe empty so the stand-in can never block on a full stdout.
-  drain_ = std::jthread([fd = stdout_->get()] {
+  drain_ = std::jthread([fd = stdout_.get()] {
     char sink[4096];
     while (::read(fd, sink, sizeof sink) > 0) {
     }
@@ -82,6 +78,7 @@ void standin_process::spawn(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  UniqueFd read_end(fds[0]), write_end(fds[1]);  // the parent's; the child's close at exec
   const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -92,8 +89,7 @@ void standin_process::spawn(const std::vector<std::string>& args) {
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  ::close(fds[1]);
-  stdout_ = std::make_unique<fd_handle>(fds[0]);
+  stdout_ = std::move(read_end);
   if (pid_ < 0) throw std::runtime_error("fork failed");
 }
 
@@ -115,11 +111,11 @@ void standin_process::read_startup_lines() {
     if (port_ != 0) return;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd p{stdout_->get(), POLLIN, 0};
+    pollfd p{stdout_.get(), POLLIN, 0};
     if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
       throw std::runtime_error("goalscope-standin did not start listening in time; output: " + text);
     char chunk[4096];
-    auto n = ::read(stdout_->get(), chunk, sizeof chunk);
+    auto n = ::read(stdout_.get(), chunk, sizeof chunk);
     if (n <= 0) throw std::runtime_error("goalscope-standin exited before listening; output: " + text);
     text.append(chunk, static_cast<std::size_t>(n));
   }

@@ -7,7 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "unique_fd.hpp"
+
 namespace gscope::test {
+
+using gscope::UniqueFd;
 
 // A demo account as the stand-in announced it on start-up.
 struct demo_account {
@@ -38,25 +42,13 @@ class standin_process {
   void stop();
 
  private:
-  class fd_handle {
-   public:
-    explicit fd_handle(int fd = -1) : fd_(fd) {}
-    ~fd_handle();
-    fd_handle(const fd_handle&) = delete;
-    fd_handle& operator=(const fd_handle&) = delete;
-    int get() const { return fd_; }
-
-   private:
-    int fd_;
-  };
-
   void spawn(const std::vector<std::string>& args);
   void read_startup_lines();
 
   pid_t pid_ = -1;
   unsigned short port_ = 0;
   std::vector<demo_account> accounts_;
-  std::unique_ptr<fd_handle> stdout_;
+  UniqueFd stdout_;
   std::jthread drain_;  // declared after stdout_, so it is joined before the pipe closes
 };
 

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include "glib_ptr.hpp"
 #include "page_assets.hpp"
 
 namespace gscope {
@@ -12,26 +13,24 @@ void serve(WebKitURISchemeRequest* request, gpointer policy_pointer) {
   std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   auto asset = is_app_uri(uri) ? find_page_asset(uri.substr(app_origin.size())) : std::nullopt;
   if (!asset) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri.data());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri.data()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   // The embedded bytes live as long as the program: no copy, nothing to free.
-  GInputStream* stream = g_memory_input_stream_new_from_data(asset->bytes.data(),
-                                                            static_cast<gssize>(asset->bytes.size()), nullptr);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->bytes.size()));
+  GObjectPtr<GInputStream> stream(
+      g_memory_input_stream_new_from_data(asset->bytes.data(), static_cast<gssize>(asset->bytes.size()), nullptr));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(asset->bytes.size())));
   // WebKit compares the bare media type; a charset parameter would make it refuse styles.
   std::string mime(asset->mime.substr(0, asset->mime.find(';')));
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace

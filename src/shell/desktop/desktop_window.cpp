@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_scheme.hpp"
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 
 namespace gscope {
 namespace {
@@ -36,13 +36,12 @@ bool open_in_default_browser(const std::string& uri) {
 
 DesktopWindow::DesktopWindow(WebKitWebContext* context, const WindowRequest& request, const WindowHandlers& handlers)
     : label_(request.label), handlers_(handlers) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "gscope", nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::gscope", G_CALLBACK(on_message), this);
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "gscope", nullptr);
+  g_signal_connect(content.get(), "script-message-with-reply-received::gscope", G_CALLBACK(on_message), this);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                       nullptr));
-  g_object_unref(content);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                       content.get(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("GSCOPE_WEBVIEW_CONSOLE") != nullptr);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, false);
@@ -96,12 +95,12 @@ gboolean DesktopWindow::on_message(WebKitUserContentManager*, JSCValue* value, W
     return TRUE;
   }
   GCharPtr text(jsc_value_to_string(value));
-  GObjectPtr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
-  webkit_script_message_reply_ref(reply);
-  auto answer = [reply, context = std::shared_ptr<JSCContext>(context.release(), GObjectUnref())](std::string reply_text) {
+  auto context = glib_shared<g_object_unref>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
+  // Held by the callback: a reply that is never answered is still released with it.
+  auto held = glib_shared<webkit_script_message_reply_unref>(webkit_script_message_reply_ref(reply));
+  auto answer = [held, context](std::string reply_text) {
     GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), reply_text.c_str()));
-    webkit_script_message_reply_return_value(reply, result.get());
-    webkit_script_message_reply_unref(reply);
+    webkit_script_message_reply_return_value(held.get(), result.get());
   };
   window->handlers_.message(window->label_, text.get(), answer);
   return TRUE;
