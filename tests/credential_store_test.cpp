@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "credential_store.hpp"
+#include "glib_ptr.hpp"
 
 namespace gscope {
 namespace {
@@ -50,6 +51,27 @@ TEST_F(CredentialStoreTest, LongChineseJsonRoundTrips) {
   EXPECT_EQ(store_->load(account("a")), text);
 }
 
+TEST_F(CredentialStoreTest, TextsWithUnusualCharactersRoundTripWhole) {
+  using namespace std::string_literals;
+  const std::string texts[] = {
+      "before\0after"s, "\0"s, "\0\0lead"s, "trail\0"s, "\xf0\x9f\x8f\x86 杯"s, ""s,
+  };
+  for (const std::string& text : texts) {
+    store_->store(account("a"), text);
+    EXPECT_EQ(store_->load(account("a")), text) << "stored " << text.size() << " bytes";
+  }
+}
+
+TEST_F(CredentialStoreTest, AnAccountNameWithANulIsRefusedNotShortened) {
+  using namespace std::string_literals;
+  store_->store(account("a"), "kept");
+  std::string longer = account("a") + "\0other"s;
+  EXPECT_THROW(store_->store(longer, "would overwrite"), CredentialError);
+  EXPECT_THROW(store_->load(longer), CredentialError);
+  EXPECT_THROW(store_->clear(longer), CredentialError);
+  EXPECT_EQ(store_->load(account("a")), "kept");
+}
+
 TEST_F(CredentialStoreTest, AnItemThatIsNotUtf8FailsToLoad) {
   // Written by "another tool": straight through libsecret, under the same service and account.
   static const SecretSchema schema = {"other.tool", SECRET_SCHEMA_DONT_MATCH_NAME,
@@ -58,14 +80,13 @@ TEST_F(CredentialStoreTest, AnItemThatIsNotUtf8FailsToLoad) {
                                        {nullptr, {}}},
                                       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   const char bytes[] = "\xff\xfe bad";
-  SecretValue* value = secret_value_new(bytes, sizeof bytes - 1, "application/octet-stream");
-  GError* error = nullptr;
+  GlibPtr<SecretValue, secret_value_unref> value(secret_value_new(bytes, sizeof bytes - 1, "application/octet-stream"));
+  GErrorPtr error;
   std::string name = account("raw");
-  ASSERT_TRUE(secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, "raw", value, nullptr, &error,
-                                                "service", "com.goalscope.analyst-assistant.cn", "account",
-                                                name.c_str(), nullptr))
+  ASSERT_TRUE(secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, "raw", value.get(), nullptr,
+                                                out_param(error), "service", "com.goalscope.analyst-assistant.cn",
+                                                "account", name.c_str(), nullptr))
       << (error ? error->message : "");
-  secret_value_unref(value);
 
   try {
     store_->load(name);

@@ -3,6 +3,7 @@
 
 #include "build_settings.hpp"
 #include "credential_store.hpp"
+#include "glib_ptr.hpp"
 #include "utf8.hpp"
 
 namespace gscope {
@@ -19,56 +20,58 @@ const SecretSchema* item_schema() {
   return &schema;
 }
 
-struct ErrorSlot {
-  GError* error = nullptr;
-  ~ErrorSlot() { g_clear_error(&error); }
-  std::string message() const { return error ? error->message : "unknown failure"; }
-};
+using SecretValuePtr = GlibPtr<SecretValue, secret_value_unref>;
+
+std::string message_of(const GErrorPtr& error) { return error ? error->message : "unknown failure"; }
 
 class SecretServiceStore final : public CredentialStore {
  public:
   void store(std::string_view account, std::string_view secret) override {
     std::string name = open_entry(account);
-    std::string text(secret);
     std::string label = std::string(build::product_name) + ": " + name;
-    ErrorSlot slot;
-    gboolean stored = secret_password_store_sync(item_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(),
-                                                 nullptr, &slot.error, "service", service_.c_str(), "account",
-                                                 name.c_str(), nullptr);
-    if (!stored) throw CredentialError("keyring store: Platform secure storage failure: " + slot.message());
+    // With its length, so that a text holding U+0000 is stored whole rather than cut at it.
+    SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+    GErrorPtr error;
+    gboolean stored = secret_password_store_binary_sync(item_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                        value.get(), nullptr, out_param(error), "service",
+                                                        service_.c_str(), "account", name.c_str(), nullptr);
+    if (!stored) throw CredentialError("keyring store: Platform secure storage failure: " + message_of(error));
   }
 
   std::optional<std::string> load(std::string_view account) override {
     std::string name = open_entry(account);
-    ErrorSlot slot;
-    SecretValue* value = secret_password_lookup_binary_sync(item_schema(), nullptr, &slot.error, "service",
-                                                            service_.c_str(), "account", name.c_str(), nullptr);
-    if (slot.error) throw CredentialError("keyring load: Platform secure storage failure: " + slot.message());
+    GErrorPtr error;
+    SecretValuePtr value(secret_password_lookup_binary_sync(item_schema(), nullptr, out_param(error), "service",
+                                                            service_.c_str(), "account", name.c_str(), nullptr));
+    if (error) throw CredentialError("keyring load: Platform secure storage failure: " + message_of(error));
     if (!value) return std::nullopt;
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = secret_value_get(value.get(), &length);
     std::string text(bytes, length);
-    secret_value_unref(value);
     if (!is_valid_utf8(text)) throw CredentialError("keyring load: Data is not UTF-8 encoded");
     return text;
   }
 
   void clear(std::string_view account) override {
     std::string name = open_entry(account);
-    ErrorSlot slot;
-    secret_password_clear_sync(item_schema(), nullptr, &slot.error, "service", service_.c_str(), "account",
+    GErrorPtr error;
+    secret_password_clear_sync(item_schema(), nullptr, out_param(error), "service", service_.c_str(), "account",
                                name.c_str(), nullptr);
-    if (slot.error) throw CredentialError("keyring clear: Platform secure storage failure: " + slot.message());
+    if (error) throw CredentialError("keyring clear: Platform secure storage failure: " + message_of(error));
   }
 
  private:
   // Reaches the Secret Service first, so that an absent or unreachable store is told apart
   // from a failing operation.
   std::string open_entry(std::string_view account) const {
-    ErrorSlot slot;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &slot.error);
-    if (!service) throw CredentialError("keyring entry: Couldn't access platform secure storage: " + slot.message());
-    g_object_unref(service);
+    GErrorPtr error;
+    GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, out_param(error)));
+    if (!service) throw CredentialError("keyring entry: Couldn't access platform secure storage: " + message_of(error));
+    // The Secret Service keeps attributes as C strings: a name with U+0000 in it would
+    // silently become another, shorter account.
+    if (account.find('\0') != std::string_view::npos) {
+      throw CredentialError("keyring entry: the account name contains U+0000");
+    }
     return std::string(account);
   }
 
