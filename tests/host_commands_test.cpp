@@ -19,6 +19,10 @@ class UnusedShell final : public ShellControl {
   void emit(std::string_view, const json&) override { ADD_FAILURE() << "unexpected emit"; }
   void exit(int) override { ADD_FAILURE() << "unexpected exit"; }
   void release_single_instance() override {}
+  ShutdownSteps& shutdown_steps() override { return steps_; }
+
+ private:
+  ShutdownSteps steps_;
 };
 
 class CommandTableTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "command.hpp"
+#include "shutdown_steps.hpp"
 
 namespace gscope {
 
@@ -21,6 +22,9 @@ class ShellControl {
   // Gives up the single-instance hand-over so that a freshly started successor does not
   // hand over to this process, which is about to end.
   virtual void release_single_instance() = 0;
+
+  // Where features register what must stop when the main window closes.
+  virtual ShutdownSteps& shutdown_steps() = 0;
 };
 
 }  // namespace gscope

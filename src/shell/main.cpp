@@ -59,7 +59,7 @@ int serve_commands(Shell& shell, boost::asio::thread_pool& pool, RunArgs&&... ru
   auto credentials = gscope::make_platform_credential_store();
   gscope::CommandRegistry registry = gscope::build_command_registry(shell, *credentials);
   gscope::CommandDispatcher dispatcher(registry, pool);
-  gscope::BridgeRouter router(dispatcher, shell);
+  gscope::BridgeRouter router(dispatcher, shell.operations());
   return shell.run(router, std::forward<RunArgs>(run_args)...);
 }
 

@@ -5,7 +5,6 @@
 #include "content_security_policy.hpp"
 #include "http_session.hpp"
 #include "websocket_session.hpp"
-#include "window_request.hpp"
 
 namespace gscope {
 namespace {
@@ -34,6 +33,7 @@ int BrowserShell::run(const BridgeRouter& router, std::ostream& out) {
   net::co_spawn(io_, accept_loop(), net::detached);
   out << "serving http://127.0.0.1:" << access_.port() << "/?key=" << access_.secret() << std::endl;
   io_.run();
+  shutdown_steps_.run();
   return exit_code_;
 }
 
@@ -56,7 +56,7 @@ void BrowserShell::detach(const std::shared_ptr<WebSocketSession>& session) {
 }
 
 void BrowserShell::emit(std::string_view event, const json& payload) {
-  post([this, text = event_text(event, payload)]() mutable { deliver(std::move(text), std::nullopt); });
+  post([this, text = event_text(event, payload)] { emit_to(text, nullptr); });
 }
 
 void BrowserShell::exit(int code) {
@@ -66,52 +66,36 @@ void BrowserShell::exit(int code) {
   });
 }
 
-void BrowserShell::deliver(std::string text, std::optional<std::string> target) {
+void BrowserShell::emit_to(const std::string& text, const std::string* label) {
   // One shared buffer for every recipient of a broadcast.
-  auto shared = std::make_shared<const std::string>(std::move(text));
+  auto shared = std::make_shared<const std::string>(text);
   for (const auto& weak : sessions_) {
-    if (auto session = weak.lock(); session && (!target || session->label() == *target)) session->send(shared);
+    if (auto session = weak.lock(); session && (!label || session->label() == *label)) session->send(shared);
   }
 }
 
-bool BrowserShell::window_open(std::string_view label) const {
-  return std::any_of(sessions_.begin(), sessions_.end(), [&](const auto& weak) {
-    auto session = weak.lock();
-    return session && session->label() == label;
-  });
+std::vector<std::string> BrowserShell::list_windows() const {
+  std::vector<std::string> labels;
+  for (const auto& weak : sessions_) {
+    if (auto session = weak.lock()) labels.push_back(session->label());
+  }
+  return labels;
 }
 
-json BrowserShell::perform(std::string_view operation, const json& args, std::string_view) {
-  if (operation == "event.emit") {
-    std::string event = args.value("event", "");
-    if (event.empty()) throw CommandError("event.emit needs an event name");
-    std::optional<std::string> target;
-    if (auto found = args.find("target"); found != args.end() && found->is_string()) target = found->get<std::string>();
-    deliver(event_text(event, args.value("payload", json())), target);
-    return nullptr;
-  }
-  if (operation == "window.create") {
-    WindowRequest request = read_window_request(args);
-    if (window_open(request.label)) throw CommandError("a window labelled `" + request.label + "` already exists");
-    // The host has no windows here: the page opens its own browser window.
-    return json{{"openInBrowser", true}};
-  }
-  if (operation == "window.exists") return window_open(read_label(args));
-  if (operation.starts_with("window.")) {
-    std::string label = read_label(args);
-    json command = args;
-    command["op"] = operation.substr(std::string_view("window.").size());
-    deliver(event_text("shell://window", command), label);
-    return nullptr;
-  }
-  if (operation == "app.exit") {
-    exit(args.value("code", 0));
-    return nullptr;
-  }
-  if (operation == "app.restart") throw CommandError("restart is not available in browser mode; reload the page");
-  if (operation == "app.version") return std::string(build::version);
-  if (operation == "opener.open") return json{{"openInBrowser", true}};
-  throw CommandError("unknown shell operation `" + std::string(operation) + "`");
+json BrowserShell::create_window(const WindowRequest&) {
+  // The host has no windows here: the page opens its own browser window.
+  return json{{"openInBrowser", true}};
 }
+
+void BrowserShell::forward(const std::string& label, json operation) {
+  operation["label"] = label;
+  emit_to(event_text("shell://window", operation), &label);
+}
+
+void BrowserShell::restart_application() {
+  throw CommandError("restart is not available in browser mode; reload the page");
+}
+
+json BrowserShell::open_url(const std::string&) { return json{{"openInBrowser", true}}; }
 
 }  // namespace gscope

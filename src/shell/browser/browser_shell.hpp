@@ -6,18 +6,20 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "beast.hpp"
 #include "bridge_router.hpp"
 #include "browser_access.hpp"
 #include "shell_control.hpp"
+#include "window_operations.hpp"
 
 namespace gscope {
 
 class WebSocketSession;
 
-class BrowserShell final : public ShellControl, public ShellOperations {
+class BrowserShell final : public ShellControl, private WindowBackend {
  public:
   // Binds 127.0.0.1:`port` (0 = any free port) at once, so that the address is known
   // before the loop runs. Throws on a port that cannot be bound.
@@ -28,13 +30,14 @@ class BrowserShell final : public ShellControl, public ShellOperations {
   // requested. Returns the exit code.
   int run(const BridgeRouter& router, std::ostream& out);
 
+  // The page's shell operations; window operations go to the page of the window concerned.
+  ShellOperations& operations() { return operations_; }
+
   // ShellControl
   void emit(std::string_view event, const json& payload) override;
   void exit(int code) override;
   void release_single_instance() override {}
-
-  // ShellOperations
-  json perform(std::string_view operation, const json& args, std::string_view from) override;
+  ShutdownSteps& shutdown_steps() override { return shutdown_steps_; }
 
   // For the sessions, on the event thread.
   const BrowserAccess& access() const { return access_; }
@@ -45,9 +48,26 @@ class BrowserShell final : public ShellControl, public ShellOperations {
   void post(std::function<void()> task);
 
  private:
+  // WindowBackend
+  std::vector<std::string> list_windows() const override;
+  json create_window(const WindowRequest& request) override;
+  void focus_window(const std::string& label) override { forward(label, {{"op", "focus"}}); }
+  void unminimize_window(const std::string& label) override { forward(label, {{"op", "unminimize"}}); }
+  void close_window(const std::string& label) override { forward(label, {{"op", "close"}}); }
+  void set_window_title(const std::string& label, const std::string& title) override {
+    forward(label, {{"op", "setTitle"}, {"title", title}});
+  }
+  void set_window_always_on_top(const std::string& label, bool always_on_top) override {
+    forward(label, {{"op", "setAlwaysOnTop"}, {"alwaysOnTop", always_on_top}});
+  }
+  void emit_to(const std::string& event_text, const std::string* label) override;
+  void exit_application(int code) override { exit(code); }
+  void restart_application() override;
+  json open_url(const std::string& url) override;
+
   net::awaitable<void> accept_loop();
-  void deliver(std::string text, std::optional<std::string> target);
-  bool window_open(std::string_view label) const;
+  // Hands a window operation to the page of the window `label`, which carries it out.
+  void forward(const std::string& label, json operation);
 
   net::io_context io_;
   tcp::acceptor acceptor_;
@@ -55,6 +75,8 @@ class BrowserShell final : public ShellControl, public ShellOperations {
   std::string content_security_policy_;
   const BridgeRouter* router_ = nullptr;
   std::vector<std::weak_ptr<WebSocketSession>> sessions_;
+  ShutdownSteps shutdown_steps_;
+  WindowOperations operations_{*this, shutdown_steps_};
   int exit_code_ = 0;
 };
 

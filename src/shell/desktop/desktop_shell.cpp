@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "app_restart.hpp"
@@ -29,44 +30,45 @@ WindowRequest main_window_request() {
 
 DesktopShell::DesktopShell() : content_security_policy_(gscope::content_security_policy({})) {
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open a display (GTK could not start)");
-  context_ = webkit_web_context_new();
-  register_app_scheme(context_, content_security_policy_);
-  loop_ = g_main_loop_new(nullptr, FALSE);
+  context_.reset(webkit_web_context_new());
+  register_app_scheme(context_.get(), content_security_policy_);
+  loop_.reset(g_main_loop_new(nullptr, FALSE));
   handlers_.message = [this](const std::string& label, std::string text, std::function<void(std::string)> reply) {
     router_->handle(text, label, [reply = std::move(reply)](std::string answer) mutable {
       // Background commands answer from a pool thread; WebKit must be called on ours.
       post([reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
     });
   };
-  handlers_.close_requested = [this](const std::string& label) { on_close_requested(label); };
+  handlers_.close_requested = [this](const std::string& label) { operations_.close_requested(label); };
 }
 
 DesktopShell::~DesktopShell() {
   windows_.clear();
   if (hand_over_watch_ != 0) g_source_remove(hand_over_watch_);
-  if (loop_) g_main_loop_unref(loop_);
-  if (context_) g_object_unref(context_);
 }
 
 int DesktopShell::run(const BridgeRouter& router, SingleInstance* instance) {
   router_ = &router;
   instance_ = instance;
   watch_hand_overs();
-  open_window(main_window_request());
-  g_main_loop_run(loop_);
+  create_window(main_window_request());
+  g_main_loop_run(loop_.get());
+  // However the loop ended (main closed, the page's exit, a restart), nothing may outlive it.
+  shutdown_steps_.run();
   windows_.clear();
   return exit_code_;
 }
 
 void DesktopShell::post(std::function<void()> task) {
-  auto* heap = new std::function<void()>(std::move(task));  // owned by the GLib source below
+  auto heap = std::make_unique<std::function<void()>>(std::move(task));
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      heap.release(),  // owned by the GLib source from here; freed by the destroy notify below
+      [](gpointer data) { std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(data)); });
 }
 
 void DesktopShell::watch_hand_overs() {
@@ -88,13 +90,36 @@ void DesktopShell::show_main() {
   }
 }
 
-void DesktopShell::open_window(const WindowRequest& request) {
-  windows_[request.label] = std::make_unique<DesktopWindow>(context_, request, handlers_);
-}
-
 DesktopWindow* DesktopShell::find(const std::string& label) {
   auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::vector<std::string> DesktopShell::list_windows() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, window] : windows_) labels.push_back(label);
+  return labels;
+}
+
+json DesktopShell::create_window(const WindowRequest& request) {
+  windows_[request.label] = std::make_unique<DesktopWindow>(context_.get(), request, handlers_);
+  return nullptr;
+}
+
+void DesktopShell::focus_window(const std::string& label) {
+  if (DesktopWindow* window = find(label)) window->present();
+}
+
+void DesktopShell::unminimize_window(const std::string& label) {
+  if (DesktopWindow* window = find(label)) window->unminimize();
+}
+
+void DesktopShell::set_window_title(const std::string& label, const std::string& title) {
+  if (DesktopWindow* window = find(label)) window->set_title(title);
+}
+
+void DesktopShell::set_window_always_on_top(const std::string& label, bool always_on_top) {
+  if (DesktopWindow* window = find(label)) window->set_always_on_top(always_on_top);
 }
 
 void DesktopShell::close_window(const std::string& label) {
@@ -106,31 +131,20 @@ void DesktopShell::close_window(const std::string& label) {
   }
 }
 
-void DesktopShell::on_close_requested(const std::string& label) {
-  if (label != "main") {
-    close_window(label);
-    return;
-  }
-  // Closing the main window ends the application and everything it started.
-  close_window("widget");
-  close_window("radar");
-  exit(0);
-}
-
-void DesktopShell::deliver(const std::string& text, const std::string* target) {
-  for (auto& [label, window] : windows_) {
-    if (!target || label == *target) window->deliver(text);
+void DesktopShell::emit_to(const std::string& text, const std::string* label) {
+  for (auto& [window_label, window] : windows_) {
+    if (!label || window_label == *label) window->deliver(text);
   }
 }
 
 void DesktopShell::emit(std::string_view event, const json& payload) {
-  post([this, text = event_text(event, payload)] { deliver(text, nullptr); });
+  post([this, text = event_text(event, payload)] { emit_to(text, nullptr); });
 }
 
 void DesktopShell::exit(int code) {
   post([this, code] {
     exit_code_ = code;
-    g_main_loop_quit(loop_);
+    g_main_loop_quit(loop_.get());
   });
 }
 
@@ -142,55 +156,11 @@ void DesktopShell::release_single_instance() {
   if (instance_) instance_->release();
 }
 
-json DesktopShell::perform(std::string_view operation, const json& args, std::string_view) {
-  if (operation == "event.emit") {
-    std::string event = args.value("event", "");
-    if (event.empty()) throw CommandError("event.emit needs an event name");
-    auto target = args.find("target");
-    std::string target_label = target != args.end() && target->is_string() ? target->get<std::string>() : "";
-    deliver(event_text(event, args.value("payload", json())), target_label.empty() ? nullptr : &target_label);
-    return nullptr;
-  }
-  if (operation == "window.create") {
-    WindowRequest request = read_window_request(args);
-    if (find(request.label)) throw CommandError("a window labelled `" + request.label + "` already exists");
-    open_window(request);
-    return nullptr;
-  }
-  if (operation == "window.exists") return find(read_label(args)) != nullptr;
-  if (operation.starts_with("window.")) {
-    DesktopWindow* window = find(read_label(args));
-    if (!window) return nullptr;  // already gone: nothing to do
-    if (operation == "window.focus") {
-      window->present();
-    } else if (operation == "window.unminimize") {
-      window->unminimize();
-    } else if (operation == "window.close") {
-      on_close_requested(window->label());
-    } else if (operation == "window.setTitle") {
-      window->set_title(args.value("title", ""));
-    } else if (operation == "window.setAlwaysOnTop") {
-      window->set_always_on_top(args.value("alwaysOnTop", false));
-    } else {
-      throw CommandError("unknown shell operation `" + std::string(operation) + "`");
-    }
-    return nullptr;
-  }
-  if (operation == "app.exit") {
-    exit(args.value("code", 0));
-    return nullptr;
-  }
-  if (operation == "app.restart") {
-    restart_application(*this);
-    return nullptr;
-  }
-  if (operation == "app.version") return std::string(build::version);
-  if (operation == "opener.open") {
-    std::string url = args.value("url", "");
-    if (!open_in_default_browser(url)) throw CommandError("cannot open " + url + " in the default browser");
-    return nullptr;
-  }
-  throw CommandError("unknown shell operation `" + std::string(operation) + "`");
+void DesktopShell::restart_application() { gscope::restart_application(*this); }
+
+json DesktopShell::open_url(const std::string& url) {
+  if (!open_in_default_browser(url)) throw CommandError("cannot open " + url + " in the default browser");
+  return nullptr;
 }
 
 }  // namespace gscope
