@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { nextTick, reactive } from 'vue';
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
 import type { HeadlineOdds } from '../match/headline';
 import type { Match } from '../match/match';
@@ -140,9 +141,21 @@ describe('odds flashes', () => {
     expect(flashing(table)).toEqual([]);
   });
 
+  it('starts the fade over when a row flashes again in the next set', async () => {
+    const table = mountTable({ odds: { a: headline('0.90') } });
+    await table.setProps({ odds: { a: headline('0.95') } });
+    const first = row(table, 'a').classes().includes('flash-again');
+    await vi.advanceTimersByTimeAsync(400);
+    await table.setProps({ odds: { a: headline('1.00') } });
+    expect(row(table, 'a').classes()).toContain('flash-up');
+    expect(row(table, 'a').classes().includes('flash-again')).toBe(!first);
+  });
+
   it('flashes "up" when only the goal line moves, and sees entries the board sets in place', async () => {
-    const table = mountTable({ odds: { a: headline('0.90', '2.5') } });
-    await table.setProps({ odds: { a: headline('0.90', '2.75') } });
+    const odds = reactive<Record<string, HeadlineOdds>>({ a: headline('0.90', '2.5') });
+    const table = mountTable({ odds });
+    odds.a = headline('0.90', '2.75');
+    await nextTick();
     expect(flashing(table)).toEqual(['a up']);
   });
 

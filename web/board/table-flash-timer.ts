@@ -1,8 +1,10 @@
 // The rows that flash right now. Every change of the headline map is compared with the
 // keys remembered per row; the rows that moved replace the previous flash set, which is
 // emptied 1,700 ms after the last flash (just after the 1.6 s fade of the style ends).
+// The flash sets are counted: a row that flashes in two sets in a row keeps its class, so
+// the table alternates a second class by the count's parity to start the fade over.
 
-import { getCurrentScope, onScopeDispose, shallowRef, toRaw, watch, type ShallowRef } from 'vue';
+import { getCurrentScope, onScopeDispose, ref, shallowRef, toRaw, watch, type Ref, type ShallowRef } from 'vue';
 import type { HeadlineOdds } from '../match/headline';
 import { detectFlashes, dropUnlisted, type FlashDirection } from './table-flashes';
 
@@ -13,8 +15,9 @@ const NO_FLASHES: ReadonlyMap<string, FlashDirection> = new Map();
 export function useOddsFlashes(
   odds: () => Readonly<Record<string, HeadlineOdds | undefined>>,
   listedIds: () => ReadonlySet<string>,
-): ShallowRef<ReadonlyMap<string, FlashDirection>> {
+): { flashes: ShallowRef<ReadonlyMap<string, FlashDirection>>; round: Ref<number> } {
   const flashes = shallowRef<ReadonlyMap<string, FlashDirection>>(NO_FLASHES);
+  const round = ref(0);
   const remembered = new Map<string, string>();
   let timer: ReturnType<typeof setTimeout> | null = null;
 
@@ -31,6 +34,7 @@ export function useOddsFlashes(
       const found = detectFlashes(remembered, toRaw(map), listedIds());
       if (found.size === 0) return;
       flashes.value = found;
+      round.value += 1;
       stopTimer();
       timer = setTimeout(() => {
         timer = null;
@@ -42,5 +46,5 @@ export function useOddsFlashes(
   watch(listedIds, (ids) => dropUnlisted(remembered, ids));
 
   if (getCurrentScope()) onScopeDispose(stopTimer);
-  return flashes;
+  return { flashes, round };
 }
