@@ -202,6 +202,7 @@ describe('App account changes', () => {
     expect(localStorage.getItem('gscope.radar.locate')).toBeNull();
     expect(localStorage.getItem('gscope.tz')).toBe('"Asia/Tokyo"');
     expect(cleared).toHaveBeenCalledTimes(1);
+    expect(client.clearReadCache).toHaveBeenCalledTimes(1);
     expect(content(page)).toBe('board');
     expect(page.get('[data-action="account-menu"]').text()).toBe('wang ▾');
     leave();

@@ -1,7 +1,8 @@
 // What belongs to one account and must not survive a sign-out or a change of account: the
-// cross-window flags and view data in local storage, and the page caches that views
-// register here.
+// cross-window flags and view data in local storage, the platform client's read cache, and
+// the page caches that views register here.
 
+import { clearReadCache } from '../platform/client';
 import { removeStored } from './page-storage';
 
 export const WIDGET_OPEN_KEY = 'aa-widget-open';
@@ -34,6 +35,7 @@ export function onAccountReset(hook: ResetHook): () => void {
 
 export function clearAccountData(): void {
   removeStored(ACCOUNT_SCOPED_KEYS);
+  clearReadCache();
   for (const hook of [...hooks]) {
     try {
       hook();

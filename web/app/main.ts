@@ -1,8 +1,11 @@
 import { createApp } from 'vue';
 import App from './App.vue';
+import { installTokenRenewal } from '../platform/client';
 import { appVersion, currentWindowLabel, serveWindowOperations } from '../platform/shell';
 import './theme.css';
 
+// The platform client renews a rejected token from here on; importing it does nothing.
+installTokenRenewal();
 serveWindowOperations();
 const app = createApp(App);
 // A failing view must not take the window down with it.

@@ -86,6 +86,7 @@ export function clientDouble(real: typeof ClientModule): typeof ClientModule {
     logout: vi.fn(async () => platform.setSession(null)),
     getAccessToken: vi.fn(async () => platform.session?.accessToken ?? null),
     api: vi.fn(async () => null) as typeof real.api,
+    clearReadCache: vi.fn(),
     uploadAvatar: vi.fn(async () => 'https://example.invalid/avatar.png'),
     sendRegisterEmailCode: vi.fn(async () => null),
     activateCrossSide: vi.fn(async () => null),

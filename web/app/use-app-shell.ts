@@ -3,11 +3,11 @@
 // events that other windows and views send.
 
 import { computed, getCurrentScope, onScopeDispose, reactive, watch } from 'vue';
-import { listen } from '../platform/bridge';
 import {
   currentSession,
   endpoints,
   isCertifiedExpert,
+  listen,
   loadSession,
   logout,
   onSessionChange,

@@ -141,6 +141,59 @@ test.describe('with hour-long access tokens', () => {
   });
 });
 
+test.describe('caches and the account', () => {
+  const accounts = demoAccounts();
+  const stack = useHostStack({ standinArgs: demoPasswordArgs(accounts) });
+
+  test('after signing out and in as another account, no record of the previous session is served from a cache', async ({ page }) => {
+    const { expert, user } = accounts;
+    await recordBridgeCalls(page);
+    await openHarness(page, stack(), 'main');
+    // Every per-match record the views share, read with the session's token as a view would.
+    const readMatch = (id: string) =>
+      page.evaluate(async (id) => {
+        const h = window.gscopeHarness;
+        const token = await h.getAccessToken();
+        await Promise.all([
+          h.fetchHeadToHead(id, token),
+          h.fetchOpeningPoints(id, token),
+          h.fetchOddsHistory(id, token),
+          h.fetchHoverExtras(id, token),
+          h.fetchOpeningLines(id, token),
+        ]);
+      }, id);
+    const matchCalls = async (id: string) => (await bridgeCalls(page)).filter((call) => call.path.startsWith(`/matches/${id}/`));
+
+    const id = await page.evaluate(async (password) => {
+      const session = await window.gscopeHarness.login('expert', password);
+      const list = await window.gscopeHarness.api<{ records: Array<{ id: string | number }> }>(
+        'GET',
+        '/matches?status=FINISHED&pageSize=1&pageNum=1',
+        { token: session.accessToken },
+      );
+      return String(list.records[0]!.id);
+    }, expert.password);
+    await readMatch(id);
+    const expertCalls = await matchCalls(id);
+    const expertPaths = expertCalls.map((call) => call.path).sort();
+    expect(expertPaths).toHaveLength(7);
+    expect(expertCalls.every((call) => call.status === 200)).toBe(true);
+    // Read again at once, the records come from the cache: nothing more reaches the host.
+    await readMatch(id);
+    expect(await matchCalls(id)).toHaveLength(7);
+
+    await page.evaluate(() => window.gscopeHarness.logout());
+    await page.evaluate((password) => window.gscopeHarness.login('demo', password), user.password);
+    await readMatch(id);
+    // The plain user's reads all went to the platform, with the plain user's token.
+    const userCalls = (await matchCalls(id)).slice(7);
+    expect(userCalls.map((call) => call.path).sort()).toEqual(expertPaths);
+    const userToken = await page.evaluate(() => window.gscopeHarness.getAccessToken());
+    expect(userCalls.every((call) => call.token === userToken && call.status === 200)).toBe(true);
+    expect(userToken).not.toBe(expertCalls[0]!.token);
+  });
+});
+
 test.describe('with access tokens of two seconds', () => {
   const accounts = demoAccounts();
   const stack = useHostStack({ standinArgs: [...demoPasswordArgs(accounts), '--token-ttl', '2'] });

@@ -1,10 +1,10 @@
 // What the hover card of a row shows besides the match itself: goal timing, the latest
-// events and the live statistics. The three requests go out together in the background;
-// each one that fails leaves its own part empty.
+// events and the live statistics. The three requests go out together in the background and
+// are served for 30 s from the platform client's cache (kept per account); each one that
+// fails leaves its own part empty and is asked again on the next hover.
 
 import { api } from '../platform/api-client';
 import { matchEndpoints } from './endpoints';
-import { ExpiringCache } from './expiring-cache';
 import type { GoalTiming, LiveStats, MatchEvent } from './match-records';
 
 export interface HoverExtras {
@@ -15,26 +15,20 @@ export interface HoverExtras {
 }
 
 const EVENTS_SHOWN = 8;
-
-const cache = new ExpiringCache<HoverExtras>({ freshForMs: 30_000, bound: 200, overflow: 'clear' });
+export const HOVER_EXTRAS_MAX_AGE_MS = 30_000;
 
 export async function fetchHoverExtras(matchId: string, token: string | null): Promise<HoverExtras> {
-  const fresh = cache.get(matchId);
-  if (fresh) return fresh;
-  const options = { token, bg: true };
+  const options = { token, bg: true, maxAgeMs: HOVER_EXTRAS_MAX_AGE_MS };
   const [timing, events, stats] = await Promise.allSettled([
     api<unknown>('GET', matchEndpoints.goalTiming(matchId), options),
     api<unknown>('GET', matchEndpoints.events(matchId), options),
     api<unknown>('GET', matchEndpoints.liveStats(matchId), options),
   ]);
-  const extras: HoverExtras = {
+  return {
     timing: timing.status === 'fulfilled' ? goalTimingOf(timing.value) : null,
     events: events.status === 'fulfilled' && Array.isArray(events.value) ? events.value.slice(-EVENTS_SHOWN) : [],
     stats: stats.status === 'fulfilled' && isObject(stats.value) ? (stats.value as LiveStats) : null,
   };
-  // A part that failed is not remembered: the next hover asks again.
-  if ([timing, events, stats].every((part) => part.status === 'fulfilled')) cache.set(matchId, extras);
-  return extras;
 }
 
 /** A goal-timing reply counts only when its `home` is a list. */

@@ -1,8 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { api } from '../platform/api-client';
 import { ApiError } from '../platform/api-error';
 import { oddsText, snapshot } from './odds-fixtures';
+import { fetchOpeningLines, halfTimeMaxAgeMs, openingMaxAgeMs } from './opening-lines';
 
 vi.mock('../platform/api-client', () => ({ api: vi.fn() }));
+
+const apiMock = vi.mocked(api);
 
 const opening = {
   markets: [
@@ -37,13 +41,10 @@ type Reply = (path: string) => unknown;
 
 const platform: Reply = (path) => (path.endsWith('/opening-snapshot') ? opening : halfTime);
 
+// The module keeps no state of its own: the platform client's cache (mocked here) does.
 async function load(reply: Reply) {
-  vi.resetModules();
-  const { api } = await import('../platform/api-client');
-  const apiMock = vi.mocked(api);
   apiMock.mockReset();
   apiMock.mockImplementation(async (_method, path) => reply(path));
-  const { fetchOpeningLines } = await import('./opening-lines');
   return { apiMock, fetchOpeningLines, paths: () => apiMock.mock.calls.map(([, path]) => path) };
 }
 
@@ -67,8 +68,21 @@ describe('opening and half-time lines', () => {
       htAh: { line: 0, label: '0', a: '1.80', b: '2.00' },
       htOu: null,
     });
-    expect(paths().sort()).toEqual(['/matches/42/ht-snapshot', '/matches/42/opening-snapshot']);
-    expect(apiMock).toHaveBeenCalledWith('GET', '/matches/42/opening-snapshot', { token: 'tok' });
+    expect(apiMock.mock.calls.sort()).toEqual([
+      ['GET', '/matches/42/ht-snapshot', { token: 'tok', maxAgeMs: halfTimeMaxAgeMs }],
+      ['GET', '/matches/42/opening-snapshot', { token: 'tok', maxAgeMs: openingMaxAgeMs }],
+    ]);
+  });
+
+  it.each([
+    ['an opening snapshot with a handicap line', openingMaxAgeMs, opening, 300_000],
+    ['an opening snapshot with only a goal line', openingMaxAgeMs, { markets: [opening.markets[1]] }, 300_000],
+    ['an opening snapshot without lines yet', openingMaxAgeMs, { markets: [{ market: 'Match Winner', bookmakers: [snapshot('Bet365', '2025-03-01 07:00:00', '[]')] }] }, 30_000],
+    ['an empty opening reply', openingMaxAgeMs, null, 30_000],
+    ['a half-time snapshot with prices', halfTimeMaxAgeMs, halfTime, 300_000],
+    ['a half-time snapshot before half-time', halfTimeMaxAgeMs, { reason: 'not_paused_yet', markets: [] }, 30_000],
+  ])('keeps a copy of %s for the right time', (_what, maxAge, reply, expected) => {
+    expect(maxAge(reply)).toBe(expected);
   });
 
   it('tries a failed request once more after 1.5 seconds', async () => {
@@ -85,7 +99,7 @@ describe('opening and half-time lines', () => {
     expect(paths().filter((path) => path.endsWith('/opening-snapshot'))).toHaveLength(2);
   });
 
-  it('gives up after the second failure and then asks again after 30 seconds', async () => {
+  it('gives up after the second failure with no opening lines', async () => {
     const { fetchOpeningLines, paths } = await load((path) => {
       if (path.endsWith('/opening-snapshot')) throw new ApiError(500, 'HTTP 500', 500);
       return platform(path);
@@ -93,25 +107,6 @@ describe('opening and half-time lines', () => {
     const pending = fetchOpeningLines('42', 'tok');
     await vi.advanceTimersByTimeAsync(1_500);
     expect(await pending).toMatchObject({ ah: null, ou: null, htAh: { line: 0 } });
-    expect(paths()).toHaveLength(3);
-    await vi.advanceTimersByTimeAsync(29_999);
-    await fetchOpeningLines('42', 'tok');
-    expect(paths()).toHaveLength(3);
-    await vi.advanceTimersByTimeAsync(1);
-    const again = fetchOpeningLines('42', 'tok');
-    await vi.advanceTimersByTimeAsync(1_500);
-    await again;
-    expect(paths()).toHaveLength(6);
-  });
-
-  it('keeps a result with an opening line for 5 minutes', async () => {
-    const { fetchOpeningLines, paths } = await load(platform);
-    await fetchOpeningLines('42', 'tok');
-    vi.advanceTimersByTime(299_000);
-    await fetchOpeningLines('42', 'tok');
-    expect(paths()).toHaveLength(2);
-    vi.advanceTimersByTime(1_000);
-    await fetchOpeningLines('42', 'tok');
-    expect(paths()).toHaveLength(4);
+    expect(paths().filter((path) => path.endsWith('/opening-snapshot'))).toHaveLength(2);
   });
 });

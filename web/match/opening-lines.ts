@@ -1,11 +1,13 @@
 // The hover card's opening and half-time lines: the first handicap and goal line the
-// preferred bookmaker offered, and the lines it held at half-time.
+// preferred bookmaker offered, and the lines it held at half-time. Both snapshots come from
+// the platform client's cache (kept per account): one that already holds lines stays good
+// for 5 minutes, one still without them is asked again after 30 s.
 
 import { BOOKMAKER_PREFERENCE } from './bookmakers';
-import { ExpiringCache } from './expiring-cache';
 import { signedLineLabel } from './lines';
-import { fetchHalfTimeSnapshot, fetchOpeningPoints } from './match-fetchers';
-import { parseSelections, type Selection, type SnapshotPoint } from './odds-records';
+import { readHalfTimeSnapshot, readOpeningPoints } from './match-fetchers';
+import { parseSelections, type OddsReply, type Selection, type SnapshotPoint } from './odds-records';
+import { flattenSnapshot } from './snapshots';
 
 export interface OpeningLine {
   line: number;
@@ -38,24 +40,29 @@ const WITH_LINES_FRESH_MS = 300_000;
 const WITHOUT_LINES_FRESH_MS = 30_000;
 const MISSING = '—';
 
-const cache = new ExpiringCache<OpeningLines>({ freshForMs: WITH_LINES_FRESH_MS, bound: 200, overflow: 'clear' });
+/** How long a copy of an opening snapshot is served: longer once it holds a line. */
+export function openingMaxAgeMs(reply: unknown): number {
+  const points = flattenSnapshot(reply as OddsReply | null);
+  const hasLines = openingLine(points, HANDICAP) !== null || openingLine(points, TOTALS) !== null;
+  return hasLines ? WITH_LINES_FRESH_MS : WITHOUT_LINES_FRESH_MS;
+}
+
+/** How long a copy of a half-time snapshot is served: half-time prices do not change once there. */
+export function halfTimeMaxAgeMs(reply: unknown): number {
+  return flattenSnapshot(reply as OddsReply | null).length > 0 ? WITH_LINES_FRESH_MS : WITHOUT_LINES_FRESH_MS;
+}
 
 export async function fetchOpeningLines(matchId: string, token: string | null): Promise<OpeningLines> {
-  const fresh = cache.get(matchId);
-  if (fresh) return fresh;
   const [opening, halfTime] = await Promise.all([
-    withOneRetry(() => fetchOpeningPoints(matchId, token)),
-    withOneRetry(async () => (await fetchHalfTimeSnapshot(matchId, token)).points),
+    withOneRetry(() => readOpeningPoints(matchId, token, openingMaxAgeMs)),
+    withOneRetry(async () => (await readHalfTimeSnapshot(matchId, token, halfTimeMaxAgeMs)).points),
   ]);
-  const lines: OpeningLines = {
+  return {
     ah: openingLine(opening, HANDICAP),
     ou: openingLine(opening, TOTALS),
     htAh: halfTimeLine(halfTime, HANDICAP),
     htOu: halfTimeLine(halfTime, TOTALS),
   };
-  const hasLines = lines.ah !== null || lines.ou !== null;
-  cache.set(matchId, lines, Date.now(), hasLines ? WITH_LINES_FRESH_MS : WITHOUT_LINES_FRESH_MS);
-  return lines;
 }
 
 async function withOneRetry(load: () => Promise<SnapshotPoint[]>): Promise<SnapshotPoint[]> {

@@ -187,7 +187,15 @@ describe('access token and refresh', () => {
 });
 
 describe('auth recovery through the client', () => {
+  it('is installed by the start-up, not by importing the client', async () => {
+    await signIn();
+    host.onPlatform((call) => (call.path === '/auth/refresh' ? refreshing()(call) : envelope(null, { code: 100002, message: '令牌已过期' })));
+    await expect(client.api('GET', '/wallet', { token: 'a1' })).rejects.toMatchObject({ code: 100002 });
+    expect(host.apiCalls.map((call) => call.path)).toEqual(['/wallet']);
+  });
+
   it('a call rejected with 100002 renews the session once and is repeated with the new token', async () => {
+    client.installTokenRenewal();
     await signIn();
     host.onPlatform((call) => {
       if (call.path === '/auth/refresh') return refreshing()(call);
@@ -199,6 +207,7 @@ describe('auth recovery through the client', () => {
   });
 
   it('a rejected renewal signs out and the call fails with its own error', async () => {
+    client.installTokenRenewal();
     await signIn();
     host.onPlatform((call) =>
       call.path === '/auth/refresh' ? envelope(null, { status: 401, code: 401, message: '请重新登录' }) : envelope(null, { status: 401, code: 401, message: '未授权' }),

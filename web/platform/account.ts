@@ -1,6 +1,6 @@
-// Signing in and out and keeping the access token usable. Importing this module installs
-// the client's auth recovery: a call the platform rejects for its token renews the session
-// once and is repeated.
+// Signing in and out and keeping the access token usable. The page's start-up installs the
+// token renewal (installTokenRenewal): from then on a call the platform rejects for its token
+// renews the session once and is repeated.
 
 import { api, setAuthRecovery } from './api-client';
 import { ApiError, isAuthErrorCode } from './api-error';
@@ -172,4 +172,10 @@ async function recoverAccessToken(): Promise<string | null> {
   }
 }
 
-setAuthRecovery(recoverAccessToken);
+/**
+ * Lets the platform client renew the session when the platform rejects a token. Called once
+ * by each page's start-up, so that importing the client has no effect of its own.
+ */
+export function installTokenRenewal(): void {
+  setAuthRecovery(recoverAccessToken);
+}

@@ -86,6 +86,39 @@ describe('read cache and sharing', () => {
   });
 });
 
+describe('freshness per call', () => {
+  const byLines = (data: unknown) => ((data as { lines: boolean }).lines ? 300_000 : 30_000);
+  it.each([
+    ['the default, just inside', undefined, { lines: true }, 9_999, 1],
+    ['the default, at 10 s', undefined, { lines: true }, 10_000, 2],
+    ['5 minutes, just inside', 300_000, { lines: true }, 299_999, 1],
+    ['5 minutes, at 5 minutes', 300_000, { lines: true }, 300_000, 2],
+    ['0: never from the cache', 0, { lines: true }, 0, 2],
+    ['by the reply: complete, kept 5 minutes', byLines, { lines: true }, 299_999, 1],
+    ['by the reply: still empty, asked again after 30 s', byLines, { lines: false }, 30_000, 2],
+  ])('%s', async (_what, maxAgeMs, reply, later, requests) => {
+    host.onPlatform(() => envelope(reply));
+    await client.api('GET', '/matches/7/h2h', { token: 't', maxAgeMs });
+    await vi.advanceTimersByTimeAsync(later);
+    await expect(client.api('GET', '/matches/7/h2h', { token: 't', maxAgeMs })).resolves.toEqual(reply);
+    expect(host.callsTo('/matches/7/h2h')).toHaveLength(requests);
+  });
+
+  it('clearing the cache asks again, and a read under way then does not refill it', async () => {
+    host.onPlatform(() => envelope('first'));
+    await client.api('GET', '/me', { token: 't', maxAgeMs: 60_000 });
+    const reply = deferred<HostReply>();
+    host.onPlatform(() => reply.promise);
+    const underWay = client.api('GET', '/me', { token: 't', fresh: true });
+    client.clearReadCache();
+    reply.resolve(envelope('second'));
+    await expect(underWay).resolves.toBe('second');
+    host.onPlatform(() => envelope('third'));
+    await expect(client.api('GET', '/me', { token: 't', maxAgeMs: 60_000 })).resolves.toBe('third');
+    expect(host.callsTo('/me')).toHaveLength(3);
+  });
+});
+
 describe('throttling', () => {
   it('after a read answered 429 with retryAfter 5, serves cached reads, refuses the rest at once, and lets writes out', async () => {
     host.onPlatform(() => envelope('old'));

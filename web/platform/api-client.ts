@@ -5,7 +5,7 @@
 
 import { ApiError, THROTTLED_MESSAGE } from './api-error';
 import { BackgroundPacer } from './background-pacing';
-import { ReadCache } from './read-cache';
+import { GET_CACHE_TTL_MS, ReadCache } from './read-cache';
 import { ReadSlots } from './read-slots';
 import { requestKey } from './request-key';
 import { runRequest, type AuthRecovery, type PlatformRequest, type RequestHooks } from './request-step';
@@ -25,13 +25,22 @@ export interface ApiOptions {
   body?: unknown;
   /** Reads only: skip the cache (sharing in flight and the cooldown still apply). */
   fresh?: boolean;
+  /**
+   * Reads only: the age up to which a cached reply is served instead of a request (default
+   * GET_CACHE_TTL_MS). A function decides by the reply itself, so that a reply still
+   * waiting for its data can be asked again sooner than a complete one.
+   */
+  maxAgeMs?: number | ((data: unknown) => number);
   /** Background call: goes through the background pacing. */
   bg?: boolean;
 }
 
-// State of this page for its whole life: sign-out keeps it, since every key carries the
-// token's fingerprint.
+// State of this page for its whole life. Every key carries the token's fingerprint, so one
+// account's reads never answer another's; the account reset empties the cache all the same,
+// so that nothing of a signed-out account stays in memory.
 const cache = new ReadCache();
+// Bumped by every clearing: a read that was under way then does not refill the cache.
+let cacheGeneration = 0;
 const inFlight = new Map<string, Promise<unknown>>();
 const slots = new ReadSlots();
 const pacer = new BackgroundPacer();
@@ -63,6 +72,12 @@ export function getCooldownRemainingMs(now: number = Date.now()): number {
   return Math.max(0, cooldownUntil - now);
 }
 
+/** Empties the read cache (on a sign-out or a change of account). */
+export function clearReadCache(): void {
+  cache.clear();
+  cacheGeneration += 1;
+}
+
 /** Installs the function that yields a new access token after the platform rejected one. */
 export function setAuthRecovery(hook: AuthRecovery | null): void {
   authRecovery = hook;
@@ -72,7 +87,9 @@ function read<T>(request: PlatformRequest, options: ApiOptions): Promise<T> {
   const key = requestKey(request.method, request.path, request.token);
   const now = Date.now();
   const entry = cache.lookup(key);
-  if (entry && !options.fresh && cache.isFresh(entry, now)) return Promise.resolve(entry.data as T);
+  if (entry && !options.fresh && cache.isFresh(entry, now, maxAgeOf(options, entry.data))) {
+    return Promise.resolve(entry.data as T);
+  }
 
   const cooldown = getCooldownRemainingMs(now);
   if (cooldown > 0) {
@@ -84,15 +101,24 @@ function read<T>(request: PlatformRequest, options: ApiOptions): Promise<T> {
   const pending = inFlight.get(key);
   if (pending) return pending as Promise<T>;
 
+  const generation = cacheGeneration;
   const started = slots
     .run(() => paced<T>(request, options.bg))
     .then((data) => {
-      cache.store(key, { storedAt: now, data }, Date.now());
+      if (generation === cacheGeneration) {
+        cache.store(key, { storedAt: now, data, keepForMs: maxAgeOf(options, data) }, Date.now());
+      }
       return data;
     })
     .finally(() => inFlight.delete(key));
   inFlight.set(key, started);
   return started;
+}
+
+function maxAgeOf(options: ApiOptions, data: unknown): number {
+  const { maxAgeMs } = options;
+  if (maxAgeMs === undefined) return GET_CACHE_TTL_MS;
+  return typeof maxAgeMs === 'function' ? maxAgeMs(data) : maxAgeMs;
 }
 
 function paced<T>(request: PlatformRequest, background: boolean | undefined): Promise<T> {

@@ -1,8 +1,9 @@
-// The front door of the platform client: the command wrapper, the REST client, the session
-// and the account operations, in one import. Importing it also installs the client's auth
-// recovery (see account.ts).
+// The front door of the platform client: the command wrapper and host events, the REST
+// client, the session and the account operations, in one import. Views reach the platform
+// only through here (window operations come from shell.ts). Importing it changes nothing:
+// the page's start-up installs the token renewal (installTokenRenewal).
 
-export { invokeCommand } from './bridge';
+export { emitTo, invokeCommand, listen, type EventHandler } from './bridge';
 export { exitApp, restartApp } from './shell';
 export * from './api-client';
 export { endpoints, type Endpoints } from './endpoints';

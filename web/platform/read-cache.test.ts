@@ -27,6 +27,16 @@ describe('read cache pruning', () => {
     expect(cache.lookup('new0')).toBeDefined();
   });
 
+  it('keeps an entry stored for longer than the default until its own time has passed', () => {
+    const cache = new ReadCache();
+    cache.store('long', { storedAt: 0, data: 'h2h', keepForMs: 300_000 }, 0);
+    fill(cache, 'old', 9, 0);
+    fill(cache, 'new', 291, 10_000);
+    expect(cache.size).toBe(292);
+    expect(cache.lookup('long')).toBeDefined();
+    expect(cache.lookup('old0')).toBeUndefined();
+  });
+
   it('counts a renewed entry as the newest', () => {
     const cache = new ReadCache();
     fill(cache, 'k', 300, 0);
