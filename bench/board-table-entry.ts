@@ -79,8 +79,11 @@ export interface TableBench {
   /** Milliseconds of the synchronous mount, style and layout of the whole table. */
   mountMs: number;
   rows(): number;
-  /** New prices for `count` rows; resolves with the milliseconds until the DOM is patched and laid out. */
-  moveOdds(count: number, round: number): Promise<number>;
+  /**
+   * New prices for `count` rows, every `stride`-th from the top; resolves with the
+   * milliseconds until the DOM is patched and laid out.
+   */
+  moveOdds(count: number, round: number, stride: number): Promise<number>;
   unmount(): void;
 }
 
@@ -107,10 +110,10 @@ export function mountTable(container: HTMLElement, count: number): TableBench {
   return {
     mountMs,
     rows: () => container.querySelectorAll('[data-id]').length,
-    async moveOdds(moved: number, round: number) {
+    async moveOdds(moved: number, round: number, stride: number) {
       const begin = performance.now();
       for (let i = 0; i < moved; i += 1) {
-        const id = state.matches[(i * 6 + round) % state.matches.length]!.id;
+        const id = state.matches[(i * stride + round) % state.matches.length]!.id;
         const old = state.odds[id]!;
         const homeOdd = (Number(old.ah!.homeOdd) + (round % 2 ? 0.01 : -0.01)).toFixed(2);
         state.odds[id] = { ...old, ah: { ...old.ah!, homeOdd }, fetchedAt: Date.now() };

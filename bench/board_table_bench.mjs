@@ -84,30 +84,36 @@ try {
     [MATCHES, MOUNTS],
   );
 
-  const updates = await page.evaluate(
-    async ([moved, rounds]) => {
-      const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-      const results = [];
-      for (let round = 0; round < rounds; round += 1) {
-        await new Promise((resolve) => setTimeout(resolve, 400));
-        const start = performance.now();
-        const patched = await window.table.moveOdds(moved, round);
-        await nextFrame();
-        results.push({ patched, frame: performance.now() - start, flashing: document.querySelectorAll('.flash-up, .flash-down').length });
-      }
-      return results;
-    },
-    [MOVED, ROUNDS],
-  );
+  // Spread over the list (most moved rows out of view), and the top 100 (every row in view flashes).
+  const batches = async (stride) =>
+    page.evaluate(
+      async ([moved, rounds, every]) => {
+        const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+        const results = [];
+        for (let round = 0; round < rounds; round += 1) {
+          await new Promise((resolve) => setTimeout(resolve, 400));
+          const start = performance.now();
+          const patched = await window.table.moveOdds(moved, round, every);
+          await nextFrame();
+          results.push({ patched, frame: performance.now() - start, flashing: document.querySelectorAll('.flash-up, .flash-down').length });
+        }
+        return results;
+      },
+      [MOVED, ROUNDS, stride],
+    );
+  const spread = await batches(6);
+  const top = await batches(1);
 
   console.log(`match table benchmark, Chromium ${browser.version()}, ${MATCHES} matches, viewport 1280 x 820`);
   console.log(`first render (${MOUNTS} mounts, rows in the DOM: ${mounts[0].rows}; first mount also compiles)`);
   console.log(`  first mount: ${mounts[0].mount.toFixed(1)} ms mount+layout, ${mounts[0].frame.toFixed(1)} ms to the first frame`);
   line('mount, style and layout, ms', summary(mounts.slice(1).map((m) => m.mount)));
   line('mount to first frame, ms', summary(mounts.slice(1).map((m) => m.frame)));
-  console.log(`odds batch: ${MOVED} rows with new prices every 400 ms, ${ROUNDS} rounds (rows flashing after the last: ${updates.at(-1).flashing})`);
-  line('state change to patched and laid out, ms', summary(updates.map((u) => u.patched)));
-  line('state change to next frame, ms', summary(updates.map((u) => u.frame)));
+  for (const [label, updates] of [['spread over the list', spread], ['the top 100 rows', top]]) {
+    console.log(`odds batch, ${MOVED} rows with new prices every 400 ms, ${label}: ${ROUNDS} rounds, ${updates.at(-1).flashing} rows flashing in view`);
+    line('state change to patched and laid out, ms', summary(updates.map((u) => u.patched)));
+    line('state change to next frame, ms', summary(updates.map((u) => u.frame)));
+  }
 } finally {
   await browser.close();
 }
