@@ -59,7 +59,7 @@ afterEach(() => {
 
 describe('opening and half-time lines', () => {
   it('takes the preferred bookmaker earliest opening point and Bet365 half-time point', async () => {
-    const { fetchOpeningLines, paths, apiMock } = await load(platform);
+    const { fetchOpeningLines, apiMock } = await load(platform);
     expect(await fetchOpeningLines('42', 'tok')).toEqual({
       ah: { line: -0.25, label: '-0.25', a: '1.85', b: '2.05' },
       // Over/Under and Goal Line count as one market: Crown is preferred, its line is the point's own
