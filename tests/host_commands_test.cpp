@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <thread>
 
+#include "app_restart.hpp"
 #include "command_dispatcher.hpp"
 #include "command_table.hpp"
 #include "endpoints.hpp"
 #include "install_location.hpp"
+#include "support/refusing_port.hpp"
 
 namespace gscope {
 namespace {
@@ -23,6 +28,18 @@ class UnusedShell final : public ShellControl {
 
  private:
   ShutdownSteps steps_;
+};
+
+// Points the host at a port that refuses connections for the life of the object.
+class ScopedRefusingBase {
+ public:
+  ScopedRefusingBase() {
+    setenv("GSCOPE_API_BASE", ("http://127.0.0.1:" + std::to_string(port_.port()) + "/api").c_str(), 1);
+  }
+  ~ScopedRefusingBase() { unsetenv("GSCOPE_API_BASE"); }
+
+ private:
+  test::refusing_port port_;
 };
 
 class CommandTableTest : public ::testing::Test {
@@ -40,7 +57,69 @@ class CommandTableTest : public ::testing::Test {
   CommandDispatcher dispatcher_{registry_, pool_};
 };
 
-TEST_F(CommandTableTest, HasTheTwentyTwoCommands) { EXPECT_EQ(registry_.size(), 22u); }
+TEST_F(CommandTableTest, ListsEachCommandWithItsArgumentsAndClass) {
+  constexpr auto Text = ArgType::Text, OrNull = ArgType::OptionalText, Bool = ArgType::Boolean,
+                 U32 = ArgType::UnsignedInt32;
+  constexpr auto Inline = Execution::Inline, Background = Execution::Background;
+  struct Row {
+    std::string name;
+    std::vector<std::pair<std::string, ArgType>> args;
+    Execution execution;
+  };
+  const Row table[] = {
+      {"api_request", {{"method", Text}, {"path", Text}, {"body", OrNull}, {"token", OrNull}}, Background},
+      {"upload_avatar", {{"bytesBase64", Text}, {"filename", Text}, {"mime", Text}, {"token", Text}}, Background},
+      {"token_store", {{"account", Text}, {"secret", Text}}, Inline},
+      {"token_load", {{"account", Text}}, Inline},
+      {"token_clear", {{"account", Text}}, Inline},
+      {"llm_config_get", {}, Inline},
+      {"llm_config_set", {{"config", Text}}, Inline},
+      {"llm_generate", {{"system", Text}, {"prompt", Text}, {"usePlatformKey", Bool}}, Background},
+      {"agent_generate", {{"url", Text}, {"body", Text}}, Background},
+      {"capture_list_windows", {}, Inline},
+      {"capture_permission_recheck", {}, Inline},
+      {"capture_start", {{"windowId", U32}}, Inline},
+      {"capture_stop", {}, Inline},
+      {"capture_audio_start", {{"windowId", U32}}, Inline},
+      {"capture_audio_stop", {}, Inline},
+      {"local_push_start", {{"target", Text}, {"width", U32}, {"height", U32}, {"fps", U32}}, Background},
+      {"local_push_stop", {}, Inline},
+      {"local_push_status", {}, Inline},
+      {"relaunch_chrome_antithrottle", {}, Inline},
+      {"get_endpoints", {}, Inline},
+      {"app_install_warning", {}, Inline},
+      {"app_restart", {}, Inline},
+  };
+  EXPECT_EQ(registry_.size(), std::size(table));
+  for (const Row& row : table) {
+    const CommandSpec* spec = registry_.find(row.name);
+    ASSERT_NE(spec, nullptr) << row.name;
+    std::vector<std::pair<std::string, ArgType>> args;
+    for (const ArgSpec& arg : spec->args) args.emplace_back(arg.key, arg.type);
+    EXPECT_EQ(args, row.args) << row.name;
+    EXPECT_EQ(spec->execution, row.execution) << row.name;
+  }
+}
+
+TEST_F(CommandTableTest, PlatformRequestsRunOffTheCallersThreadAndInlineCommandsOnIt) {
+  // A refused port: the requests fail at once, but still on their own thread.
+  ScopedRefusingBase refusing;
+  const std::pair<std::string, json> calls[] = {
+      {"api_request", {{"method", "GET"}, {"path", "/users/me"}, {"body", nullptr}, {"token", nullptr}}},
+      {"upload_avatar", {{"bytesBase64", "Zm9v"}, {"filename", "a.png"}, {"mime", "image/png"}, {"token", "t"}}},
+      {"get_endpoints", json::object()},
+  };
+  for (const auto& [name, args] : calls) {
+    std::promise<std::thread::id> answered_on;
+    dispatcher_.dispatch(name, args, [&](CommandOutcome) { answered_on.set_value(std::this_thread::get_id()); });
+    std::thread::id thread = answered_on.get_future().get();
+    if (name == "get_endpoints") {
+      EXPECT_EQ(thread, std::this_thread::get_id()) << name;
+    } else {
+      EXPECT_NE(thread, std::this_thread::get_id()) << name;
+    }
+  }
+}
 
 TEST_F(CommandTableTest, RefusesBadCallsBeforeTheHandlerRuns) {
   struct Case {
@@ -79,6 +158,49 @@ TEST_F(CommandTableTest, CommandsNotInThisVersionSayWhy) {
   CommandOutcome outcome = call("capture_stop", json::object());
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error, "capture_stop: not available in this version of the host");
+}
+
+// Records what app_restart asks of the shell, in order.
+class RecordingShell final : public ShellControl {
+ public:
+  void emit(std::string_view, const json&) override { calls.push_back("emit"); }
+  void exit(int code) override { calls.push_back("exit " + std::to_string(code)); }
+  void release_single_instance() override { calls.push_back("release"); }
+  ShutdownSteps& shutdown_steps() override { return steps_; }
+
+  std::vector<std::string> calls;
+
+ private:
+  ShutdownSteps steps_;
+};
+
+TEST(AppRestart, GivesUpTheInstanceThenStartsTheProgramAndExitsZero) {
+  // A stand-in program that leaves a mark beside itself when it is started.
+  auto folder = std::filesystem::temp_directory_path() / ("gscope-restart-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  auto program = folder / "successor";
+  std::ofstream(program) << "#!/bin/sh\ntouch \"$0.started\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+  RecordingShell shell;
+  restart_application(shell, program);
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"release", "exit 0"}));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(folder / "successor.started") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "successor.started"));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(AppRestart, ExitsZeroWhenTheProgramCannotBeStartedOrFound) {
+  const std::optional<std::filesystem::path> programs[] = {"/nonexistent/GOALSCOPE-CN", "/etc/hostname",
+                                                           std::nullopt};
+  for (const auto& program : programs) {
+    RecordingShell shell;
+    restart_application(shell, program);
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"release", "exit 0"})) << program.value_or("(unknown)");
+  }
 }
 
 TEST(Endpoints, DeriveTheWebSocketBaseFromTheApiBase) {

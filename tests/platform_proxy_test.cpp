@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "base64.hpp"
 #include "http_client.hpp"
+#include "support/refusing_port.hpp"
 #include "support/standin_process.hpp"
 
 namespace gscope {
@@ -87,9 +89,6 @@ class OneShotServer {
   tcp::acceptor acceptor_;
   std::jthread thread_;
 };
-
-// A loopback port with nothing listening on it.
-unsigned short closed_port() { return SilentListener().port(); }
 
 std::string error_of(json (*handler)(const json&), const json& args) {
   try {
@@ -228,8 +227,8 @@ TEST_F(PlatformProxy, ServesConcurrentRequestsOnTheSharedClient) {
 }
 
 TEST_F(PlatformProxy, ReportsUnusableBasesAsBuilderErrors) {
-  unsigned short port = closed_port();
-  const std::string bases[] = {"", "127.0.0.1:" + std::to_string(port) + "/api/x", "ftp://127.0.0.1/x"};
+  test::refusing_port port;
+  const std::string bases[] = {"", "127.0.0.1:" + std::to_string(port.port()) + "/api/x", "ftp://127.0.0.1/x"};
   for (const std::string& base : bases) {
     ScopedApiBase unusable(base);
     EXPECT_EQ(error_of(api_request, request_args("GET", "/users/me")), "request: builder error") << base;
@@ -237,7 +236,8 @@ TEST_F(PlatformProxy, ReportsUnusableBasesAsBuilderErrors) {
 }
 
 TEST_F(PlatformProxy, ReportsARefusedConnectionAsASendFailure) {
-  std::string base = "http://127.0.0.1:" + std::to_string(closed_port()) + "/api/x";
+  test::refusing_port port;
+  std::string base = "http://127.0.0.1:" + std::to_string(port.port()) + "/api/x";
   ScopedApiBase refused(base + "/");
   EXPECT_EQ(error_of(api_request, request_args("GET", "/users/me")),
             "request: error sending request for url (" + base + "/users/me)");
@@ -254,12 +254,38 @@ TEST_F(PlatformProxy, ReportsABodyThatBreaksOffAsAReadFailure) {
   EXPECT_EQ(error.find("error sending request"), std::string::npos) << error;
 }
 
+TEST_F(PlatformProxy, ReplacesInvalidUtf8InAReplyBody) {
+  struct Case {
+    std::string sent, passed_on;
+  };
+  const Case cases[] = {
+      {"{\"name\":\"\xff\xfe\"}", "{\"name\":\"\uFFFD\uFFFD\"}"},
+      {"\xe4\xb8\xad\xe4\xb8", "中\uFFFD"},  // cut off inside the second character
+      {"\xc0\xafok", "\uFFFD\uFFFDok"},        // an overlong "/" is not a "/"
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate half
+      {"比分 2:1", "比分 2:1"},
+  };
+  for (const Case& c : cases) {
+    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.sent.size()) +
+                         "\r\nConnection: close\r\n\r\n" + c.sent);
+    ScopedApiBase raw("http://127.0.0.1:" + std::to_string(server.port()));
+    json reply = api_request(request_args("GET", "/users/me"));
+    EXPECT_EQ(reply.at("body"), c.passed_on) << json(c.passed_on).dump();
+    EXPECT_NO_THROW(reply.dump()) << "the reply must be valid JSON text";
+  }
+}
+
 TEST_F(PlatformProxy, GivesUpOnASilentServerAfterTheTimeLimit) {
   SilentListener silent;
   std::string base = "http://127.0.0.1:" + std::to_string(silent.port()) + "/api/x";
   ScopedApiBase never_answers(base);
+  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(error_of(api_request, request_args("GET", "/users/me")),
             "request: error sending request for url (" + base + "/users/me)");
+  std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+  // The limit is 20 s: a request must neither give up early nor hang on much longer.
+  EXPECT_GE(waited.count(), 19.5);
+  EXPECT_LT(waited.count(), 25.0);
   EXPECT_TRUE(silent.has_pending_connection());
 }
 

@@ -23,9 +23,11 @@ void start_detached(const std::string& program) {
 
 }  // namespace
 
-void restart_application(ShellControl& shell) {
+void restart_application(ShellControl& shell) { restart_application(shell, executable_path()); }
+
+void restart_application(ShellControl& shell, const std::optional<std::filesystem::path>& program) {
   shell.release_single_instance();
-  if (auto path = executable_path()) start_detached(path->native());
+  if (program) start_detached(program->native());
   shell.exit(0);
 }
 

@@ -17,6 +17,12 @@ class CommandRegistry {
   // otherwise throws CommandError with the refusal text. Unknown keys are ignored.
   const CommandSpec& resolve(std::string_view name, const json& args) const;
 
+  // The command named `name`, or null; for callers that list or describe commands.
+  const CommandSpec* find(std::string_view name) const {
+    auto found = commands_.find(name);
+    return found == commands_.end() ? nullptr : &found->second;
+  }
+
   std::size_t size() const { return commands_.size(); }
 
  private:
