@@ -211,6 +211,22 @@ describe('LoginView, register', () => {
     expect(view.get('.login-view__error').text()).toBe('验证码无效或已过期，请重填/重发');
   });
 
+  it('keeps the picked avatar and the typed fields when the user looks at sign-in and comes back, with the messages gone', async () => {
+    await pickAvatar(imageOf('image/gif', 10));
+    await pickAvatar(imageOf('image/png', 1000));
+    await fill({ nickname: '老林', password: 'secret1' });
+    await view.get('form').trigger('submit');
+    expect(fieldError('username')).toBe('请填写用户名');
+
+    await openRegister();
+    expect((view.get('[name="password"]').element as HTMLInputElement).value).toBe('secret1');
+    await openRegister();
+
+    expect(view.find('.login-view__avatar img').exists()).toBe(true);
+    expect((view.get('[name="nickname"]').element as HTMLInputElement).value).toBe('老林');
+    expect(fieldError('username')).toBeUndefined();
+  });
+
   it('checks every required register field inline', async () => {
     await fill({ emailCode: '1' });
     await agree();
