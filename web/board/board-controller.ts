@@ -518,13 +518,15 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       const match = byId(kind.data.matchId) ?? byId(matchId);
       if (!match) return;
       const next = applyLiveUpdate(match, kind.data);
+      const wasLive = isLiveMatch(match);
       match.score = next.score ?? null;
       match.status = next.status ?? null;
       match.statusShort = next.statusShort ?? null;
       match.elapsed = next.elapsed ?? null;
       rescan();
       tick.schedule();
-      checkWanted();
+      // Only a match starting or ending changes which matches the feed should carry.
+      if (wasLive !== isLiveMatch(match)) checkWanted();
     } else if (kind.kind === 'odds') {
       queueLiveOdds(state, kind.data.matchId, kind.data, now);
     }

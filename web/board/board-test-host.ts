@@ -22,7 +22,8 @@ export function bridgeModule() {
     invokeCommand: (name: string, args?: Record<string, unknown>) => bridge.invoke(name, args),
     shellCall: () => Promise.resolve(null),
     emitTo: (_label: string | null, event: string, payload?: unknown) => {
-      emitted.push({ event, payload: structuredClone(payload) });
+      // As the real bridge does: the payload travels as JSON text.
+      emitted.push({ event, payload: payload === undefined ? null : JSON.parse(JSON.stringify(payload)) });
       return Promise.resolve();
     },
     listen: (event: string, handler: (payload: unknown) => void) => {
