@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { oddsText } from '../match/odds-fixtures';
+import { setZone } from '../time';
 import { createBoard, type Board } from './board-controller';
 import { createBoardState, type BoardState } from './board-state';
 import { emittedOf, hostEvent, match, resetBoardHost, settle, sockets, type BoardPlatform } from './board-test-host';
@@ -205,6 +206,27 @@ describe('now-list load and goals', () => {
     await settle(60_000);
     expect(state.matches).toEqual([]);
     expect(emittedOf('live://tick')).toEqual([]);
+  });
+});
+
+describe('date ranges', () => {
+  it('loads the dates of the range, and the periodic refresh reloads that range, not the now-list', async () => {
+    setZone('UTC');
+    platform.live = [match('1', 'IN_PLAY', kickoff(30))];
+    const yesterday = new Date(Date.now() - 86_400_000).toISOString().slice(0, 10);
+    platform.byDate[yesterday] = [match('y1', 'FINISHED', `${yesterday} 10:00:00`), match('y2', 'FINISHED', `${yesterday} 18:00:00`)];
+    await startBoard();
+    board.setRange('yesterday');
+    await settle(100);
+    expect(state.matches.map((m) => m.id)).toEqual(['y2', 'y1']);
+    expect(board.filtered().map((m) => m.id)).toEqual(['y2', 'y1']);
+
+    const mark = platform.host.apiCalls.length;
+    await settle(30_000);
+    const paths = platform.host.apiCalls.slice(mark).map((c) => c.path);
+    expect(paths.some((p) => p.startsWith(`/matches?date=${yesterday}`))).toBe(true);
+    expect(paths.some((p) => p.startsWith('/matches?status=NS'))).toBe(false);
+    expect(state.matches.map((m) => m.id)).toEqual(['y2', 'y1']);
   });
 });
 

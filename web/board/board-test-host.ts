@@ -77,6 +77,7 @@ export class BoardPlatform {
   live: Match[] = [];
   upcoming: Match[] = [];
   finished: Match[] = [];
+  byDate: Record<string, Match[]> = {};
   failing = new Set<string>();
 
   constructor(readonly host: HostStandIn) {
@@ -88,7 +89,17 @@ export class BoardPlatform {
     for (const prefix of this.failing) if (call.path.startsWith(prefix)) return envelope(null, { status: 500, code: 500, message: '服务繁忙' });
     if (url.pathname === '/matches') {
       const status = url.searchParams.get('status');
-      const list = status === 'IN_PLAY' ? this.live : status === 'NS' ? this.upcoming : status === 'FINISHED' ? this.finished : [];
+      const date = url.searchParams.get('date');
+      const list =
+        date !== null
+          ? (this.byDate[date] ?? [])
+          : status === 'IN_PLAY'
+            ? this.live
+            : status === 'NS'
+              ? this.upcoming
+              : status === 'FINISHED'
+                ? this.finished
+                : [];
       const page = Number(url.searchParams.get('pageNum') ?? '1');
       return envelope({ records: page === 1 ? structuredClone(list) : [], total: list.length });
     }
