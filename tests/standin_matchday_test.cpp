@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -20,6 +21,18 @@ using gscope::test::feed_client;
 using gscope::test::get_signed_in;
 using gscope::test::standin_process;
 using namespace std::chrono_literals;
+
+// Asks again every 100 ms until `done()` holds or the time is up: the stand-in's clock runs
+// in real time, so a test waits for what it needs to see rather than for a fixed time.
+template <typename Done>
+bool poll_until(std::chrono::milliseconds limit, Done done) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
 
 constexpr const char* fixed_start = "2025-05-10T14:00:00Z";
 
@@ -153,21 +166,30 @@ TEST(StandinMatchday, TheClockMovesLiveMatchesOn) {
   int elapsed = (*running)["elapsed"];
   json stats = data_of(standin, "/matches/" + id + "/live-stats", token);
 
-  std::this_thread::sleep_for(4s);
-  json now = data_of(standin, "/matches/" + id, token);
+  // Three simulated minutes take three seconds at this speed; the deadline only bounds a
+  // machine too busy to keep up.
+  json now;
+  poll_until(30s, [&] {
+    now = data_of(standin, "/matches/" + id, token);
+    return now["elapsed"].get<int>() >= elapsed + 3;
+  });
   EXPECT_GE(now["elapsed"].get<int>(), elapsed + 3) << now.dump();
   EXPECT_NE(data_of(standin, "/matches/" + id + "/live-stats", token), stats);
+}
 
-  // More matches kick off as the clock runs: the next one within a few simulated minutes.
+TEST(StandinMatchday, TheNextMatchKicksOffAsTheClockRuns) {
+  // The next kick-off may be an hour or two of match time away, depending on the wall clock
+  // the day starts from: ten minutes of play each second gets there within seconds.
+  standin_process standin({"--speed", "600"});
+  std::string token = standin_token(standin);
   auto upcoming = data_of(standin, "/matches?status=NS&pageSize=1", token)["records"];
   ASSERT_EQ(upcoming.size(), 1u);
   std::string next = upcoming[0]["id"];
   json started;
-  for (int i = 0; i < 40; ++i) {
+  poll_until(60s, [&] {
     started = data_of(standin, "/matches/" + next, token);
-    if (started["status"] != "NS") break;
-    std::this_thread::sleep_for(200ms);
-  }
+    return started["status"] != "NS";
+  });
   EXPECT_EQ(started["status"], "IN_PLAY") << started.dump();
   EXPECT_EQ(started["statusShort"], "1H");
   EXPECT_TRUE(started["score"].is_string());
@@ -182,12 +204,16 @@ TEST(StandinMatchday, TheFeedCarriesOnlySubscribedMatches) {
 
   feed_client feed(standin.port(), "/ws/feed?token=" + token);
   feed.send({{"op", "sub"}, {"ids", {a}}});
-  feed.pump(4s);
   std::set<std::string> channels;
+  auto both_channels = [&] {
+    channels.clear();
+    for (const auto& f : feed.frames) channels.insert(f["channel"].get<std::string>());
+    return channels.size() >= 2;
+  };
+  feed.wait_until(both_channels, 30s);
   for (const auto& f : feed.frames) {
     ASSERT_EQ(f["matchId"], a) << f.dump();
     ASSERT_EQ(f["data"]["matchId"], a) << f.dump();
-    channels.insert(f["channel"].get<std::string>());
   }
   EXPECT_EQ(channels, (std::set<std::string>{"live", "odds"}));
 
@@ -195,7 +221,11 @@ TEST(StandinMatchday, TheFeedCarriesOnlySubscribedMatches) {
   feed.send({{"op", "unsub"}, {"ids", {a}}});
   feed.send({{"op", "sub"}, {"ids", {b}}});
   std::size_t before = feed.frames.size();
-  feed.pump(4s);
+  auto frames_for_b = [&] {
+    return std::count_if(feed.frames.begin() + before, feed.frames.end(),
+                         [&](const json& f) { return f["matchId"] == b; });
+  };
+  feed.wait_until([&] { return frames_for_b() > 3; }, 30s);
   auto first_b = std::find_if(feed.frames.begin() + before, feed.frames.end(),
                               [&](const json& f) { return f["matchId"] == b; });
   ASSERT_NE(first_b, feed.frames.end()) << "nothing for the new subscription";
@@ -215,7 +245,7 @@ TEST(StandinMatchday, TheFeedRefusesAMissingOrUnknownToken) {
   for (std::string target : {"/ws/feed?token=not-a-token", "/ws/feed"}) {
     SCOPED_TRACE(target);
     feed_client feed(standin.port(), target);
-    feed.pump_until(2, 3s);
+    feed.pump_until(2, 10s);  // ends at the close that follows the one refusal
     ASSERT_EQ(feed.frames.size(), 1u);
     EXPECT_EQ(feed.frames[0], json({{"error", "unauthorized"}}));
     EXPECT_TRUE(feed.closed);
@@ -231,8 +261,8 @@ TEST(StandinMatchday, MatchStreamsCarryTheirMatchAlone) {
 
   feed_client status(standin.port(), "/ws/matches/" + id + "/live?token=" + token);
   feed_client odds(standin.port(), "/ws/matches/" + id + "/odds?token=" + token);
-  status.pump_until(3, 5s);
-  odds.pump_until(3, 5s);
+  status.pump_until(3, 30s);
+  odds.pump_until(3, 30s);
   ASSERT_GE(status.frames.size(), 3u);
   ASSERT_GE(odds.frames.size(), 3u);
   for (const auto& f : status.frames) {
@@ -245,7 +275,7 @@ TEST(StandinMatchday, MatchStreamsCarryTheirMatchAlone) {
   }
 
   feed_client unknown(standin.port(), "/ws/matches/404404/odds?token=" + token);
-  unknown.pump_until(2, 3s);
+  unknown.pump_until(2, 10s);
   ASSERT_EQ(unknown.frames.size(), 1u);
   EXPECT_EQ(unknown.frames[0], json({{"error", "invalid path"}}));
   EXPECT_TRUE(unknown.closed);

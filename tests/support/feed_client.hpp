@@ -51,6 +51,16 @@ class feed_client {
       pump(std::chrono::milliseconds(50));
   }
 
+  // Pumps until `done()` holds, the connection ends, or the time is up; returns done().
+  // Tests wait for the frames they need this way rather than for a fixed time, so that a
+  // busy machine (ctest -j2) only makes them slower, never wrong.
+  template <typename Done>
+  bool wait_until(Done done, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && !closed && std::chrono::steady_clock::now() < deadline) pump(std::chrono::milliseconds(50));
+    return done();
+  }
+
   std::vector<nlohmann::json> frames;
   std::size_t bytes = 0;
   bool closed = false;
