@@ -37,7 +37,10 @@ class feed_hub {
  public:
   static constexpr std::size_t max_ids_per_listener = 2000;
 
-  // Global feed. subscribe() is false when the id was already held or the listener is full.
+  // Global feed: a connection joins as it opens, so that it counts (and can be cut) before
+  // its first subscription. subscribe() is false when the id was already held or the
+  // listener is full.
+  void join(feed_listener* l) { feed_ids_.try_emplace(l); }
   bool subscribe(feed_listener* l, const std::string& match_id);
   void unsubscribe(feed_listener* l, const std::string& match_id);
   // Per-match stream of one channel.

@@ -27,6 +27,7 @@ void apply_feed_request(feed_listener* listener, const feed_request& request, sh
 
 asio::awaitable<void> serve_feed(std::shared_ptr<ws_connection> connection, shared_state& state) {
   feed_listener* listener = connection.get();
+  state.feed.join(listener);
   co_await connection->read_until_closed([&](std::string_view text) {
     if (auto request = read_feed_request(text, feed_hub::max_ids_per_listener)) apply_feed_request(listener, *request, state);
   });

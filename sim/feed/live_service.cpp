@@ -25,6 +25,10 @@ asio::awaitable<void> run_clock(shared_state& state) {
 
 void start_live_service(asio::io_context& ioc, shared_state& state) {
   install_feed_upgrades(state);
+  // The matches already in view are read now, before any client can change them through the
+  // test controls: a change made before the first tick would otherwise be read as how things
+  // always were, and never pushed.
+  state.matchday_live.advance(state.matchday_time.now());
   asio::co_spawn(ioc, run_clock(state), [](std::exception_ptr e) {
     if (!e) return;
     try {
