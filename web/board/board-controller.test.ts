@@ -209,6 +209,32 @@ describe('now-list load and goals', () => {
   });
 });
 
+describe('live messages', () => {
+  it('apply live updates onto the listed object and announce a goal once, unless narrowed away', async () => {
+    platform.live = [match('8', 'IN_PLAY', kickoff(40)), match('9', 'IN_PLAY', kickoff(45), { leagueNameI18n: '乙级' })];
+    await startBoard();
+    const feed = sockets()[0]!;
+    feed.hostAccepts();
+    expect(state.wsConnected).toBe(true);
+    const shown = state.matches.find((m) => m.id === '8')!;
+
+    const goal = { status: 'IN_PLAY', statusShort: '2H', elapsed: 71, score: { fulltime: { home: 1, away: 0 } } };
+    feed.hostSends({ matchId: '8', channel: 'live', data: goal });
+    await settle(600);
+    feed.hostSends({ matchId: '8', channel: 'live', data: { ...goal, elapsed: 72 } });
+    await settle(300);
+    expect(state.matches.find((m) => m.id === '8')).toBe(shown);
+    expect(shown).toMatchObject({ elapsed: 72, statusShort: '2H', score: '{"fulltime":{"home":1,"away":0}}' });
+    expect(emittedOf('goal://scored')).toEqual([expect.objectContaining({ matchId: '8', home: 1, away: 0, elapsed: 71 })]);
+
+    // Narrowed to the mainstream league: a goal elsewhere is not handled.
+    board.setLeague('英超');
+    feed.hostSends({ matchId: '9', channel: 'live', data: { ...goal, score: { fulltime: { home: 0, away: 1 } } } });
+    expect(emittedOf('goal://scored')).toHaveLength(1);
+    expect(state.matches.find((m) => m.id === '9')?.score).toBe('{"fulltime":{"home":0,"away":1}}');
+  });
+});
+
 describe('date ranges', () => {
   it('loads the dates of the range, and the periodic refresh reloads that range, not the now-list', async () => {
     setZone('UTC');

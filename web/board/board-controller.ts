@@ -27,7 +27,7 @@ import {
   unlockAudio,
   updateScoreSnapshot,
   type GoalEvent,
-  type ScoreSnapshot,
+  type ScoreSnapshotEntry,
 } from './board-alerts';
 import { readBoardCache, saveBoardCache } from './board-cache';
 import { filterBoard, isNarrowed, shouldAnnounce, type BoardCriteria } from './board-filters';
@@ -85,7 +85,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   const tick = new DebouncedTick(() => sendTick());
   let closed = false;
   let started = false;
-  let snapshot: ScoreSnapshot = new Map();
+  let snapshot = new Map<string, ScoreSnapshotEntry>();
   let lastWanted: string[] = [];
   let lastProbeAt = 0;
   let lastReason: PollReason | null = null;
@@ -123,8 +123,14 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
 
   // ---- reading the state ----
 
+  // Rebuilt whenever the list is replaced; live messages look matches up by id.
+  let index: { list: Match[]; byId: Map<string, Match> } | null = null;
+
   function byId(id: string): Match | undefined {
-    return state.matches.find((m) => String(m.id) === id);
+    if (index === null || index.list !== state.matches) {
+      index = { list: state.matches, byId: new Map(state.matches.map((m) => [String(m.id), m])) };
+    }
+    return index.byId.get(id);
   }
 
   function criteria(now = Date.now()): BoardCriteria {
@@ -300,10 +306,26 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     handleEvents(events);
   }
 
-  /** After the list's own objects changed in place (live update, poll). */
+  /** After the list's own objects changed in place (a poll). */
   function rescan(): void {
     const events = detectScoreEvents(snapshot, state.matches);
     snapshot = updateScoreSnapshot(snapshot, state.matches);
+    handleEvents(events);
+  }
+
+  /**
+   * After a live update of one match. Every other match was compared when it last changed,
+   * so comparing this one alone finds what a pass over the whole list would, without
+   * reading every score document again for each message of a busy feed.
+   */
+  function rescanOne(match: Match): void {
+    const events = detectScoreEvents(snapshot, [match]);
+    const entry = updateScoreSnapshot(snapshot, [match]).get(String(match.id));
+    if (snapshot.size > 0 && entry) {
+      snapshot.set(String(match.id), entry);
+    } else {
+      snapshot = updateScoreSnapshot(snapshot, state.matches);
+    }
     handleEvents(events);
   }
 
@@ -523,7 +545,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       match.status = next.status ?? null;
       match.statusShort = next.statusShort ?? null;
       match.elapsed = next.elapsed ?? null;
-      rescan();
+      rescanOne(match);
       tick.schedule();
       // Only a match starting or ending changes which matches the feed should carry.
       if (wasLive !== isLiveMatch(match)) checkWanted();

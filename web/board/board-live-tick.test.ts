@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Match } from '../match/match';
-import { buildLivePicture } from './board-live-tick';
+import { buildLivePicture, DebouncedTick } from './board-live-tick';
 
 describe('live picture', () => {
   it('holds pinned and live matches, pinned first, then live, not started, the rest, each by kick-off', () => {
@@ -28,5 +28,30 @@ describe('live picture', () => {
       kickoffTime: '2025-05-10 12:30:00',
     });
     expect(picture.odds).toEqual({ 'live-b': { ah: null, ou: null, fetchedAt: 5 } });
+  });
+});
+
+describe('debounced tick', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it('sends one second after the first change; later changes in that second do not delay it', () => {
+    vi.useFakeTimers();
+    const send = vi.fn();
+    const tick = new DebouncedTick(send);
+    tick.schedule();
+    vi.advanceTimersByTime(600);
+    tick.schedule();
+    vi.advanceTimersByTime(399);
+    expect(send).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(send).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(5_000);
+    expect(send).toHaveBeenCalledTimes(1);
+    tick.schedule();
+    tick.cancel();
+    vi.advanceTimersByTime(5_000);
+    expect(send).toHaveBeenCalledTimes(1);
   });
 });
