@@ -10,7 +10,6 @@ import {
   navTab,
   openAccountMenu,
   openApp,
-  openStoreProbe,
   signIn,
   signOut,
   standin,
@@ -19,13 +18,6 @@ import { openHarness, useHostStack } from './fixtures';
 
 const accounts = demoAccounts();
 const stack = useHostStack({ standinArgs: demoPasswordArgs(accounts) });
-
-// The secret store outlives a test, and other files sign in too: start signed out.
-test.beforeEach(async ({ context }) => {
-  const probe = await openStoreProbe(context, stack());
-  await probe.clear();
-  await probe.page.close();
-});
 
 const loginHeading = (page: Page) => page.getByRole('heading', { name: '登录', exact: true });
 

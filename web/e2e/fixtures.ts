@@ -39,6 +39,10 @@ const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const buildDir = path.resolve(webDir, process.env.GSCOPE_BUILD_DIR ?? '../build');
 const START_TIMEOUT_MS = 20_000;
 const STOP_TIMEOUT_MS = 5_000;
+// A port just released may still be held for a moment (or taken by another program's
+// connection): the restart tries to bind it again until this deadline.
+const REBIND_DEADLINE_MS = 15_000;
+const REBIND_PAUSE_MS = 250;
 
 /**
  * Registers hooks that start the stand-in and the host before the file's tests and stop
@@ -77,9 +81,21 @@ export function useHostStack({ standinArgs = [] }: HostStackOptions = {}): () =>
       },
       restartStandin: async () => {
         if (standin) await stopChild(standin);
-        standin = await startStandin(standinPort);
+        standin = await startOnPort(() => startStandin(standinPort));
       },
     };
+  });
+
+  // The secret store outlives a test and every file shares it: each test starts signed out,
+  // and a test that needs an account signs in itself.
+  test.beforeEach(async ({ context }) => {
+    const page = await context.newPage();
+    try {
+      await openHarness(page, stack!, 'main');
+      await page.evaluate(() => window.gscopeHarness.invokeCommand('token_clear', { account: 'session' }));
+    } finally {
+      await page.close();
+    }
   });
 
   test.afterAll(async () => {
@@ -129,6 +145,19 @@ async function bundleHarness(): Promise<string> {
   const chunk = outputs.flatMap((output) => output.output).find((file) => file.type === 'chunk');
   if (!chunk || chunk.type !== 'chunk') throw new Error('the harness bundle has no script');
   return chunk.code;
+}
+
+/** Starts a program on a fixed port, trying again while the port cannot be bound yet. */
+async function startOnPort(start: () => Promise<Child>): Promise<Child> {
+  const deadline = Date.now() + REBIND_DEADLINE_MS;
+  for (;;) {
+    try {
+      return await start();
+    } catch (error) {
+      if (Date.now() + REBIND_PAUSE_MS > deadline) throw error;
+      await new Promise((resolve) => setTimeout(resolve, REBIND_PAUSE_MS));
+    }
+  }
 }
 
 interface Child {

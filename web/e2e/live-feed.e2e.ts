@@ -124,28 +124,41 @@ test('the feed carries live and odds messages of the subscribed matches and come
     )
     .toBe(true);
 
-  // Dropping one: once the platform has the "unsub", nothing more of it arrives.
+  // Dropping one: once the platform has the "unsub", nothing more of it arrives. Messages
+  // sent before the platform read it may still be on their way, so the test waits for two
+  // windows in a row in which both others were heard and the dropped one was not.
   await sync(page, [first!, second!]);
-  const dropped = Date.now() + 1_000;
-  await page.waitForTimeout(4_000);
-  expect(await heardIds(page, dropped)).toEqual([first!, second!].sort());
+  await expect(async () => {
+    for (let window = 0; window < 2; window += 1) {
+      const since = await page.evaluate(() => Date.now());
+      await expect.poll(() => heardIds(page, since), { timeout: 10_000 }).toEqual(expect.arrayContaining([first!, second!]));
+      expect(await heardIds(page, since)).toEqual([first!, second!].sort());
+    }
+  }).toPass({ timeout: 30_000 });
 
   // The platform goes away: the manager reports the drop and keeps trying with back-off.
   await stack().stopStandin('SIGKILL');
-  const killedAt = Date.now();
   await expect.poll(() => connectedCount(page)).toBe(0);
-  await page.waitForTimeout(7_000);
+  const droppedAt = await page.evaluate(() => Math.min(...window.liveRun.statuses.filter((s) => !s.connected).map((s) => s.at).slice(-2)));
+  const attemptsSinceDrop = () =>
+    page.evaluate((since) => window.liveRun.attempts.filter((at) => at >= since), droppedAt);
+  // Back once two attempts have found it gone, well before the third is due.
+  await expect.poll(async () => (await attemptsSinceDrop()).length, { timeout: 15_000 }).toBe(2);
   await stack().restartStandin();
   await expect.poll(() => connectedCount(page), { timeout: 30_000 }).toBe(2);
-  const back = Date.now();
+  const back = await page.evaluate(() => Date.now());
   await expect.poll(() => heardIds(page, back), { timeout: 20_000 }).toEqual([first!, second!].sort());
 
-  // Attempts 2, 6 and 14 s after the drop: each wait doubles the one before, and the third
-  // finds the platform back.
-  const retries = await page.evaluate((since) => window.liveRun.attempts.filter((at) => at > since), killedAt);
-  const offsets = retries.map((at) => (at - killedAt) / 1000);
-  expect(offsets).toHaveLength(3);
-  offsets.forEach((offset, i) => expect(Math.abs(offset - [2, 6, 14][i]!)).toBeLessThan(1.5));
+  // Attempts 2, 6 and 14 s after the drop: each wait doubles the one before (2, 4, 8 s), and
+  // the third finds the platform back. A timer never fires early, but may fire late on a
+  // busy machine.
+  const attempts = await attemptsSinceDrop();
+  expect(attempts).toHaveLength(3);
+  const gaps = attempts.map((at, i) => (at - (i === 0 ? droppedAt : attempts[i - 1]!)) / 1000);
+  gaps.forEach((gap, i) => {
+    expect(gap).toBeGreaterThanOrEqual([2, 4, 8][i]! - 0.05);
+    expect(gap).toBeLessThan([2, 4, 8][i]! + 1.5);
+  });
   const statuses = await page.evaluate(() => window.liveRun.statuses.map((s) => `${s.id}:${s.connected}`));
   expect(statuses.slice(-4)).toEqual([`${first}:false`, `${second}:false`, `${first}:true`, `${second}:true`]);
 });

@@ -5,7 +5,7 @@
 
 import path from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
-import { demoAccounts, demoPasswordArgs, openAccountMenu, openApp, openStoreProbe, signIn, standin } from './app-page';
+import { demoAccounts, demoPasswordArgs, openAccountMenu, openApp, signIn, standin } from './app-page';
 import { useHostStack } from './fixtures';
 
 const accounts = demoAccounts();
@@ -13,12 +13,6 @@ const stack = useHostStack({ standinArgs: demoPasswordArgs(accounts) });
 
 const LARGE = { width: 1280, height: 820 };
 const SMALL = { width: 1024, height: 700 };
-
-test.beforeEach(async ({ context }) => {
-  const probe = await openStoreProbe(context, stack());
-  await probe.clear();
-  await probe.page.close();
-});
 
 async function picture(page: Page, name: string): Promise<void> {
   const size = page.viewportSize()!;
