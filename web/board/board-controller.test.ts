@@ -259,17 +259,21 @@ describe('date ranges', () => {
 describe('radar host', () => {
   it('gives two fires on one match in the same millisecond distinct hit ids, stores and sends both', async () => {
     platform.live = [match('3', 'IN_PLAY', kickoff(70))];
+    const stored = (id: string, minutesAgo: number) => ({ id, matchId: '1', ruleName: '异动', reason: '', at: Date.now() - minutesAgo * 60_000, teams: '', league: '', scoreText: '', atText: '' });
+    localStorage.setItem('gscope.radar.hits.v1', JSON.stringify([stored('recent', 30), stored('old', 180)]));
     await startBoard();
+    expect(state.radarHits.map((h) => h.id)).toEqual(['recent']);
     board.onRadarFire({ text: '绝杀 · 68\' · 平局', matchId: '3', teams: 'H3 vs A3' });
     board.onRadarFire({ text: '大小球 · 大小降0.50', matchId: '3', teams: 'H3 vs A3' });
-    const ids = state.radarHits.map((h) => h.id);
+    const ids = state.radarHits.slice(0, 2).map((h) => h.id);
+    expect(ids[0]!.startsWith(`3-${Date.now()}-`)).toBe(true);
     expect(new Set(ids).size).toBe(2);
     expect(state.radarHits[1]).toMatchObject({ ruleName: '绝杀', reason: "68' · 平局", league: '英超', scoreText: '0 : 0' });
-    expect(JSON.parse(localStorage.getItem('gscope.radar.hits.v1')!)).toHaveLength(2);
+    expect(JSON.parse(localStorage.getItem('gscope.radar.hits.v1')!)).toHaveLength(3);
     expect(emittedOf('radar://hit')).toHaveLength(2);
 
     hostEvent('radar://hello');
-    expect(emittedOf('radar://hit')).toHaveLength(4);
+    expect(emittedOf('radar://hit')).toHaveLength(5);
     hostEvent('radar://locate', '3');
     expect(state.selected?.id).toBe('3');
     hostEvent('radar://clear');

@@ -59,6 +59,7 @@ import {
   RADAR_KEY_PREFIX,
   RADAR_LOCATE_EVENT,
   RADAR_LOCATE_KEY,
+  readHits,
   readRequest,
   recentHits,
   storeHits,
@@ -177,7 +178,9 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       state.matches = orderMatches(cached);
       snapshot = updateScoreSnapshot(snapshot, state.matches);
     }
-    state.radarHits = [];
+    // A restarted main window keeps the hits the radar window still lists: its first new
+    // hit rewrites the stored list, which would otherwise hold that hit alone.
+    state.radarHits = recentHits(readHits(), Date.now());
     seenClearAt = readRequest(RADAR_CLEAR_KEY)?.at ?? null;
     seenLocateAt = readRequest(RADAR_LOCATE_KEY)?.at ?? null;
     startTimers();

@@ -57,6 +57,22 @@ export function recentHits(hits: readonly RadarHit[], now: number): RadarHit[] {
   return hits.filter((hit) => now - hit.at <= HIT_RETENTION_MS).slice(0, HIT_LIMIT);
 }
 
+/** The stored hits, newest first; anything unreadable counts as none. */
+export function readHits(): RadarHit[] {
+  const text = readStored(RADAR_HITS_KEY);
+  if (!text) return [];
+  try {
+    const value: unknown = JSON.parse(text);
+    if (!Array.isArray(value)) return [];
+    return value.filter(
+      (hit): hit is RadarHit =>
+        typeof hit === 'object' && hit !== null && typeof hit.id === 'string' && typeof hit.matchId === 'string' && typeof hit.at === 'number',
+    );
+  } catch {
+    return [];
+  }
+}
+
 export function storeHits(hits: readonly RadarHit[]): void {
   writeStored(RADAR_HITS_KEY, JSON.stringify(hits));
 }
