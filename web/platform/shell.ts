@@ -2,10 +2,13 @@
 // host carries them out itself; in browser mode it has no windows, so the page opens new
 // ones with window.open and each page carries out the operations addressed to it.
 
-import { browserPageAddress, listen, shellCall } from './bridge';
+import { browserPageAddress, emitTo, listen, shellCall } from './bridge';
 import { currentWindowLabel, type WindowLabel } from './window-label';
 
 export { currentWindowLabel, type WindowLabel };
+
+/** Events between the application's windows: send to one window (or every window, null) and listen. */
+export { emitTo, listen };
 
 export interface WindowOptions {
   /** Page address relative to the application, e.g. "index.html?view=widget". */
