@@ -21,6 +21,8 @@ export function bridgeModule() {
   return {
     invokeCommand: (name: string, args?: Record<string, unknown>) => bridge.invoke(name, args),
     shellCall: () => Promise.resolve(null),
+    browserPageAddress: (url: string) => url,
+    isDesktopShell: () => false,
     emitTo: (_label: string | null, event: string, payload?: unknown) => {
       // As the real bridge does: the payload travels as JSON text.
       emitted.push({ event, payload: payload === undefined ? null : JSON.parse(JSON.stringify(payload)) });
