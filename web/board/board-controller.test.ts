@@ -235,6 +235,19 @@ describe('live messages', () => {
   });
 });
 
+describe('bookmaker filter', () => {
+  it('hides every match until its coverage is known, and a failed request ends the pass after its batch of 6', async () => {
+    platform.upcoming = Array.from({ length: 10 }, (_, k) => match(`n${k}`, 'NS', kickoff(-60 - k)));
+    platform.failing.add('/matches/n2/odds');
+    await startBoard();
+    board.setBookmaker('Crown');
+    expect(board.filtered()).toEqual([]);
+    await settle(5_000);
+    expect(Object.keys(state.coverage).sort()).toEqual(['n0', 'n1', 'n3', 'n4', 'n5']);
+    expect(board.filtered().map((m) => m.id)).toEqual(['n0', 'n1', 'n3', 'n4', 'n5']);
+  });
+});
+
 describe('date ranges', () => {
   it('loads the dates of the range, and the periodic refresh reloads that range, not the now-list', async () => {
     setZone('UTC');
