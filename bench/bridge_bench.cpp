@@ -1,9 +1,9 @@
 // Commands per second and round-trip time of a trivial command (get_endpoints) over the
 // browser-mode bridge, measured with a real WebSocket client against the real host.
-#include <utility>  // Asio 1.74 uses std::exchange without including it
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <utility>  // Asio 1.74 uses std::exchange without including it
 #include <vector>
 
 #include <boost/asio.hpp>

@@ -93,10 +93,9 @@ figures measure(double speed, double seconds) {
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-  std::printf("live feed to %d clients subscribed to every match in play, %.0f s per speed\n",
-              client_count, seconds);
-  std::printf("%8s %6s %14s %14s %12s %12s %8s\n", "speed", "live", "msgs/s total", "msgs/s client",
-              "KiB/s total", "min/max", "cut off");
+  std::printf("live feed to %d clients subscribed to every match in play, %.0f s per speed\n", client_count, seconds);
+  std::printf("%8s %6s %14s %14s %12s %12s %8s\n", "speed", "live", "msgs/s total", "msgs/s client", "KiB/s total",
+              "min/max", "cut off");
   for (double speed : {60.0, 600.0, 3600.0}) {
     figures f = measure(speed, seconds);
     std::size_t total = 0;

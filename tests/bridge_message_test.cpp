@@ -46,7 +46,8 @@ TEST(BridgeMessage, RefusesOversizeTextsUnread) {
 }
 
 TEST(BridgeMessage, RepliesCarryValueOrErrorUnderTheId) {
-  EXPECT_EQ(json::parse(reply_text(7, {true, json{{"x", 1}}, {}})), json({{"id", 7}, {"ok", true}, {"value", {{"x", 1}}}}));
+  EXPECT_EQ(json::parse(reply_text(7, {true, json{{"x", 1}}, {}})),
+            json({{"id", 7}, {"ok", true}, {"value", {{"x", 1}}}}));
   EXPECT_EQ(json::parse(reply_text(nullptr, {false, nullptr, "boom"})),
             json({{"id", nullptr}, {"ok", false}, {"error", "boom"}}));
   // Bytes that are not UTF-8 in a result must not abort the reply.

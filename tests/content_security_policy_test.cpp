@@ -41,7 +41,8 @@ TEST(ContentSecurityPolicy, LetsThePageReachAnotherApiServerItIsPointedAt) {
     std::string policy = content_security_policy({});
     EXPECT_NE(policy.find("http://api.goalscope.cn ws://api.goalscope.cn" + c.added + " http://api.goalscope.cn:8090 "),
               std::string::npos)
-        << c.api_base << "\n" << policy;
+        << c.api_base << "\n"
+        << policy;
   }
   unsetenv("GSCOPE_API_BASE");
 }

@@ -74,11 +74,18 @@ TEST_F(CredentialStoreTest, AnAccountNameWithANulIsRefusedNotShortened) {
 
 TEST_F(CredentialStoreTest, AnItemThatIsNotUtf8FailsToLoad) {
   // Written by "another tool": straight through libsecret, under the same service and account.
-  static const SecretSchema schema = {"other.tool", SECRET_SCHEMA_DONT_MATCH_NAME,
-                                      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {nullptr, {}}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {
+      "other.tool",
+      SECRET_SCHEMA_DONT_MATCH_NAME,
+      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   const char bytes[] = "\xff\xfe bad";
   GlibPtr<SecretValue, secret_value_unref> value(secret_value_new(bytes, sizeof bytes - 1, "application/octet-stream"));
   GErrorPtr error;

@@ -132,13 +132,18 @@ TEST_F(CommandTableTest, RefusesBadCallsBeforeTheHandlerRuns) {
       {"token_load", json::object(), "missing argument `account` for command `token_load`"},
       {"token_load", {{"account", 7}}, "invalid type for argument `account` of command `token_load`"},
       {"capture_start", {{"windowId", -1}}, "invalid type for argument `windowId` of command `capture_start`"},
-      {"capture_start", {{"windowId", 4294967296ull}}, "invalid type for argument `windowId` of command `capture_start`"},
+      {"capture_start",
+       {{"windowId", 4294967296ull}},
+       "invalid type for argument `windowId` of command `capture_start`"},
       {"capture_start", {{"windowId", 1.5}}, "invalid type for argument `windowId` of command `capture_start`"},
-      {"llm_generate", {{"system", "s"}, {"prompt", "p"}, {"usePlatformKey", "yes"}},
+      {"llm_generate",
+       {{"system", "s"}, {"prompt", "p"}, {"usePlatformKey", "yes"}},
        "invalid type for argument `usePlatformKey` of command `llm_generate`"},
-      {"api_request", {{"method", "GET"}, {"path", "/x"}, {"body", 3}},
+      {"api_request",
+       {{"method", "GET"}, {"path", "/x"}, {"body", 3}},
        "invalid type for argument `body` of command `api_request`"},
-      {"upload_avatar", {{"bytesBase64", ""}, {"filename", "a.png"}, {"mime", "image/png"}},
+      {"upload_avatar",
+       {{"bytesBase64", ""}, {"filename", "a.png"}, {"mime", "image/png"}},
        "missing argument `token` for command `upload_avatar`"},
   };
   for (const Case& c : cases) {
@@ -194,8 +199,7 @@ TEST(AppRestart, GivesUpTheInstanceThenStartsTheProgramAndExitsZero) {
 }
 
 TEST(AppRestart, ExitsZeroWhenTheProgramCannotBeStartedOrFound) {
-  const std::optional<std::filesystem::path> programs[] = {"/nonexistent/GOALSCOPE-CN", "/etc/hostname",
-                                                           std::nullopt};
+  const std::optional<std::filesystem::path> programs[] = {"/nonexistent/GOALSCOPE-CN", "/etc/hostname", std::nullopt};
   for (const auto& program : programs) {
     RecordingShell shell;
     restart_application(shell, program);
@@ -251,9 +255,10 @@ TEST(InstallWarning, NamesTransientLocations) {
       {"/home/li/Volumes/GOALSCOPE-CN", false},
   };
   for (const Case& c : cases) EXPECT_EQ(install_warning_for(c.path).has_value(), c.warns) << c.path;
-  EXPECT_EQ(*install_warning_for("/Volumes/x"),
-            "检测到应用正从磁盘映像/下载目录/临时重定位路径运行：macOS 每次启动会更换路径，屏幕录制授权无法保存（每次重新弹权限）。"
-            "请把 GOALSCOPE-CN.app 拖到 /Applications，退出后从 Applications 重新打开，再授权一次即可永久生效。");
+  EXPECT_EQ(
+      *install_warning_for("/Volumes/x"),
+      "检测到应用正从磁盘映像/下载目录/临时重定位路径运行：macOS 每次启动会更换路径，屏幕录制授权无法保存（每次重新弹权限）。"
+      "请把 GOALSCOPE-CN.app 拖到 /Applications，退出后从 Applications 重新打开，再授权一次即可永久生效。");
 }
 
 }  // namespace

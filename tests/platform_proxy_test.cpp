@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
-#include <gtest/gtest.h>
 
 #include "base64.hpp"
 #include "http_client.hpp"
@@ -100,10 +100,8 @@ std::string error_of(json (*handler)(const json&), const json& args) {
 }
 
 json request_args(std::string method, std::string path, json body = nullptr, json token = nullptr) {
-  return {{"method", std::move(method)},
-          {"path", std::move(path)},
-          {"body", std::move(body)},
-          {"token", std::move(token)}};
+  return {
+      {"method", std::move(method)}, {"path", std::move(path)}, {"body", std::move(body)}, {"token", std::move(token)}};
 }
 
 class PlatformProxy : public ::testing::Test {
@@ -160,7 +158,8 @@ TEST_F(PlatformProxy, SendsExactlyTheHeadersAndBodyAskedFor) {
       {nullptr, nullptr, {{"accept", "application/json"}}},
       {nullptr, "", {{"accept", "application/json"}}},
       {"", nullptr, {{"accept", "application/json"}, {"content-type", "application/json"}}},
-      {"{\"a\":1}", "tok-123",
+      {"{\"a\":1}",
+       "tok-123",
        {{"accept", "application/json"}, {"authorization", "Bearer tok-123"}, {"content-type", "application/json"}}},
   };
   for (const Case& c : cases) {
@@ -260,7 +259,7 @@ TEST_F(PlatformProxy, ReplacesInvalidUtf8InAReplyBody) {
   };
   const Case cases[] = {
       {"{\"name\":\"\xff\xfe\"}", "{\"name\":\"\uFFFD\uFFFD\"}"},
-      {"\xe4\xb8\xad\xe4\xb8", "中\uFFFD"},  // cut off inside the second character
+      {"\xe4\xb8\xad\xe4\xb8", "中\uFFFD"},    // cut off inside the second character
       {"\xc0\xafok", "\uFFFD\uFFFDok"},        // an overlong "/" is not a "/"
       {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate half
       {"比分 2:1", "比分 2:1"},
@@ -305,10 +304,8 @@ TEST_F(PlatformProxy, RefusesABadAvatarBeforeAnyNetworkActivity) {
 TEST_F(PlatformProxy, UploadsTheAvatarAsOneMultipartPart) {
   // The echo route stands in for /users/me/avatar: the fixed suffix lands in its query.
   ScopedApiBase echo_base(api_base() + "/__test/echo?status=201&retryAfter=5&to=");
-  json args = {{"bytesBase64", base64_encode("PNG-bytes")},
-               {"filename", "me \"1\".png"},
-               {"mime", "image/png"},
-               {"token", ""}};
+  json args = {
+      {"bytesBase64", base64_encode("PNG-bytes")}, {"filename", "me \"1\".png"}, {"mime", "image/png"}, {"token", ""}};
   json reply = upload_avatar(args);
   EXPECT_EQ(reply.at("status"), 201);
   EXPECT_EQ(reply.at("retryAfter"), nullptr);
@@ -329,7 +326,8 @@ TEST_F(PlatformProxy, UploadsTheAvatarAsOneMultipartPart) {
   EXPECT_EQ(echo.at("body"), "--" + boundary + "\r\n" +
                                  "Content-Disposition: form-data; name=\"file\"; filename=\"me %221%22.png\"\r\n"
                                  "Content-Type: image/png\r\n\r\n"
-                                 "PNG-bytes\r\n--" + boundary + "--\r\n");
+                                 "PNG-bytes\r\n--" +
+                                 boundary + "--\r\n");
 }
 
 TEST_F(PlatformProxy, UploadedAvatarIsServedBackByteForByte) {

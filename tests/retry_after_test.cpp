@@ -23,7 +23,7 @@ TEST(RetryAfter, AcceptsOnlyPlainWholeSeconds) {
       {"", std::nullopt},
       {"   ", std::nullopt},
       {"Wed, 21 Oct 2015 07:28:00 GMT", std::nullopt},
-      {"30\x80", std::nullopt},  // a byte outside visible ASCII makes the header unreadable
+      {"30\x80", std::nullopt},                    // a byte outside visible ASCII makes the header unreadable
       {"\xef\xbc\x93\xef\xbc\x90", std::nullopt},  // full-width digits
   };
   for (const auto& [value, expected] : cases) {

@@ -80,9 +80,7 @@ TEST(StandinRegistration, RegistersWithTheMailedCodeAndSignsInByNameOrAddress) {
   ASSERT_EQ(code.size(), 6u);
 
   std::string wrong = code == "000000" ? "111111" : "000000";
-  expect_refusal(
-      post_json(standin, "/auth/register", register_form("lin_01", "Lin@Example.org", wrong)), 400,
-      101064);
+  expect_refusal(post_json(standin, "/auth/register", register_form("lin_01", "Lin@Example.org", wrong)), 400, 101064);
   auto r = post_json(standin, "/auth/register", register_form("lin_01", "Lin@Example.org", code));
   expect_ok(r);
   json user = r.json()["data"];
@@ -100,17 +98,10 @@ TEST(StandinRegistration, RegistersWithTheMailedCodeAndSignsInByNameOrAddress) {
 
   // A code is good only for its own address, and neither the name nor the address can be
   // taken again.
-  expect_refusal(
-      post_json(standin, "/auth/register", register_form("lin_02", "other@example.org", code)), 400,
-      101064);
-  expect_refusal(
-      post_json(standin, "/auth/register", register_form("lin_01", "new@example.org", code)), 409,
-      101061);
-  expect_refusal(
-      post_json(standin, "/auth/register", register_form("lin_03", "LIN@example.org", code)), 409,
-      101068);
-  expect_refusal(post_json(standin, "/auth/email-code", {{"email", "lin@example.org"}}), 409,
-                 101068);
+  expect_refusal(post_json(standin, "/auth/register", register_form("lin_02", "other@example.org", code)), 400, 101064);
+  expect_refusal(post_json(standin, "/auth/register", register_form("lin_01", "new@example.org", code)), 409, 101061);
+  expect_refusal(post_json(standin, "/auth/register", register_form("lin_03", "LIN@example.org", code)), 409, 101068);
+  expect_refusal(post_json(standin, "/auth/email-code", {{"email", "lin@example.org"}}), 409, 101068);
 }
 
 TEST(StandinRegistration, RefusesFormsThePlatformWouldRefuse) {
@@ -156,8 +147,7 @@ TEST(StandinRegistration, InvitationMakesACertifiedExpertOnce) {
   EXPECT_EQ(user["certLevel"], "CERTIFIED");
   json session = sign_in(standin, "zhou", "secret-1");
   EXPECT_EQ(session["clientRole"], "CERTIFIED_EXPERT");
-  EXPECT_EQ(get_signed_in(standin, "/users/me/expert-apply", session["accessToken"])
-                .json()["data"]["status"],
+  EXPECT_EQ(get_signed_in(standin, "/users/me/expert-apply", session["accessToken"]).json()["data"]["status"],
             "APPROVED");
 
   expect_ok(post_json(standin, "/auth/email-code", {{"email", "wu@example.org"}}));
@@ -172,36 +162,27 @@ TEST(StandinEmailCodes, ResendIntervalWrongAttemptsAndExpiry) {
   expect_refusal(post_json(standin, "/auth/email-code", {{"email", "A@example.org"}}), 400, 101063);
   std::string code = mailed_code(standin, "a@example.org");
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  expect_refusal(post_json(standin, "/auth/register", register_form("aaa", "a@example.org", code)),
-                 400, 101064);
+  expect_refusal(post_json(standin, "/auth/register", register_form("aaa", "a@example.org", code)), 400, 101064);
 
   standin_process patient({"--test-routes"});
   expect_ok(post_json(patient, "/auth/email-code", {{"email", "b@example.org"}}));
   code = mailed_code(patient, "b@example.org");
   std::string wrong = code == "000000" ? "111111" : "000000";
   for (int i = 1; i <= 4; ++i)
-    expect_refusal(
-        post_json(patient, "/auth/register", register_form("bbb", "b@example.org", wrong)), 400,
-        101064);
-  expect_refusal(post_json(patient, "/auth/register", register_form("bbb", "b@example.org", wrong)),
-                 400, 101065);
+    expect_refusal(post_json(patient, "/auth/register", register_form("bbb", "b@example.org", wrong)), 400, 101064);
+  expect_refusal(post_json(patient, "/auth/register", register_form("bbb", "b@example.org", wrong)), 400, 101065);
   // Once the attempts are spent even the right code is refused until a new one is sent.
-  expect_refusal(post_json(patient, "/auth/register", register_form("bbb", "b@example.org", code)),
-                 400, 101065);
+  expect_refusal(post_json(patient, "/auth/register", register_form("bbb", "b@example.org", code)), 400, 101065);
 }
 
 TEST(StandinEmailCodes, MailChannelFailuresHaveTheirCodes) {
   standin_process standin({"--test-routes"});
-  for (auto [mode, status, code] :
-       {std::tuple{"down", 503u, 101066}, std::tuple{"failing", 502u, 101067}}) {
+  for (auto [mode, status, code] : {std::tuple{"down", 503u, 101066}, std::tuple{"failing", 502u, 101067}}) {
     SCOPED_TRACE(mode);
     ASSERT_EQ(post_json(standin, "/__test/mail-channel", {{"mode", mode}}).status, 200u);
-    expect_refusal(post_json(standin, "/auth/email-code", {{"email", "c@example.org"}}), status,
-                   code);
+    expect_refusal(post_json(standin, "/auth/email-code", {{"email", "c@example.org"}}), status, code);
   }
-  EXPECT_EQ(
-      gscope::test::call_api(standin, "GET", "/__test/email-codes?email=c@example.org").status,
-      404u);
+  EXPECT_EQ(gscope::test::call_api(standin, "GET", "/__test/email-codes?email=c@example.org").status, 404u);
   // A failed delivery does not hold up the next attempt.
   ASSERT_EQ(post_json(standin, "/__test/mail-channel", {{"mode", "working"}}).status, 200u);
   expect_ok(post_json(standin, "/auth/email-code", {{"email", "c@example.org"}}));
@@ -213,28 +194,21 @@ TEST(StandinEmailBinding, BindsTheMailedAddressToTheSignedInAccount) {
   std::string token = sign_in(standin, demo.account, demo.password)["accessToken"];
   EXPECT_TRUE(get_signed_in(standin, "/users/me", token).json()["data"]["email"].is_null());
 
-  expect_refusal(
-      post_json(standin, "/users/me/email/code", {{"email", "expert@example.com"}}, token), 409,
-      101068);
-  expect_refusal(post_json(standin, "/users/me/email/code", {{"email", "not an address"}}, token),
-                 400, 101069);
-  expect_refusal(post_json(standin, "/users/me/email/code", {{"email", "me@example.org"}}), 401,
-                 401);
+  expect_refusal(post_json(standin, "/users/me/email/code", {{"email", "expert@example.com"}}, token), 409, 101068);
+  expect_refusal(post_json(standin, "/users/me/email/code", {{"email", "not an address"}}, token), 400, 101069);
+  expect_refusal(post_json(standin, "/users/me/email/code", {{"email", "me@example.org"}}), 401, 401);
   expect_ok(post_json(standin, "/users/me/email/code", {{"email", "me@example.org"}}, token));
   std::string code = mailed_code(standin, "me@example.org");
   std::string wrong = code == "000000" ? "111111" : "000000";
-  expect_refusal(
-      post_json(standin, "/users/me/email", {{"email", "me@example.org"}, {"code", wrong}}, token),
-      400, 101064);
+  expect_refusal(post_json(standin, "/users/me/email", {{"email", "me@example.org"}, {"code", wrong}}, token), 400,
+                 101064);
   // A binding code belongs to the account that asked for it.
-  std::string expert = sign_in(
-      standin, "expert", standin.account_with_role("CERTIFIED_EXPERT").password)["accessToken"];
-  expect_refusal(
-      post_json(standin, "/users/me/email", {{"email", "me@example.org"}, {"code", code}}, expert),
-      400, 101064);
+  std::string expert =
+      sign_in(standin, "expert", standin.account_with_role("CERTIFIED_EXPERT").password)["accessToken"];
+  expect_refusal(post_json(standin, "/users/me/email", {{"email", "me@example.org"}, {"code", code}}, expert), 400,
+                 101064);
 
-  expect_ok(post_json(standin, "/users/me/email", {{"email", " me@example.org "}, {"code", code}},
-                      token));
+  expect_ok(post_json(standin, "/users/me/email", {{"email", " me@example.org "}, {"code", code}}, token));
   EXPECT_EQ(get_signed_in(standin, "/users/me", token).json()["data"]["email"], "me@example.org");
   EXPECT_EQ(sign_in(standin, "me@example.org", demo.password)["clientRole"], "USER");
 }
@@ -244,8 +218,7 @@ TEST(StandinCrossSide, ActivationCodeSetsThePasswordOnceAndOnlyForExperts) {
   const auto& demo = standin.account_with_role("USER");
   const auto& expert = standin.account_with_role("CERTIFIED_EXPERT");
   std::string user_token = sign_in(standin, demo.account, demo.password)["accessToken"];
-  expect_refusal(post_json(standin, "/auth/analyst/activation-code", json::object(), user_token),
-                 403, 101072);
+  expect_refusal(post_json(standin, "/auth/analyst/activation-code", json::object(), user_token), 403, 101072);
   expect_refusal(post_json(standin, "/auth/analyst/activation-code", json::object()), 401, 401);
 
   std::string token = sign_in(standin, expert.account, expert.password)["accessToken"];
@@ -256,8 +229,7 @@ TEST(StandinCrossSide, ActivationCodeSetsThePasswordOnceAndOnlyForExperts) {
   ASSERT_EQ(code.size(), 8u);
   EXPECT_EQ(code.find_first_not_of("ABCDEFGHJKLMNPQRSTUVWXYZ23456789"), std::string::npos) << code;
 
-  auto activate = [&](const std::string& username, const std::string& c,
-                      const std::string& password) {
+  auto activate = [&](const std::string& username, const std::string& c, const std::string& password) {
     return post_json(standin, "/auth/analyst/activate",
                      {{"username", username}, {"code", c}, {"newPassword", password}});
   };
@@ -268,10 +240,9 @@ TEST(StandinCrossSide, ActivationCodeSetsThePasswordOnceAndOnlyForExperts) {
   expect_refusal(activate(expert.account, code, "third-pass"), 400, 101071);
 
   // A new code replaces the one before it.
-  std::string first = post_json(standin, "/auth/analyst/activation-code", json::object(), token)
-                          .json()["data"]["code"];
-  std::string second = post_json(standin, "/auth/analyst/activation-code", json::object(), token)
-                           .json()["data"]["code"];
+  std::string first = post_json(standin, "/auth/analyst/activation-code", json::object(), token).json()["data"]["code"];
+  std::string second =
+      post_json(standin, "/auth/analyst/activation-code", json::object(), token).json()["data"]["code"];
   expect_refusal(activate(expert.account, first, "third-pass"), 400, 101071);
   expect_ok(activate(expert.account, second, "third-pass"));
 }
@@ -280,22 +251,18 @@ TEST(StandinCrossSide, ActivationCodeExpires) {
   standin_process standin({"--code-ttl", "1"});
   const auto& expert = standin.account_with_role("CERTIFIED_EXPERT");
   std::string token = sign_in(standin, expert.account, expert.password)["accessToken"];
-  std::string code = post_json(standin, "/auth/analyst/activation-code", json::object(), token)
-                         .json()["data"]["code"];
+  std::string code = post_json(standin, "/auth/analyst/activation-code", json::object(), token).json()["data"]["code"];
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  expect_refusal(
-      post_json(standin, "/auth/analyst/activate",
-                {{"username", expert.account}, {"code", code}, {"newPassword", "new-side-pass"}}),
-      400, 101071);
+  expect_refusal(post_json(standin, "/auth/analyst/activate",
+                           {{"username", expert.account}, {"code", code}, {"newPassword", "new-side-pass"}}),
+                 400, 101071);
 }
 
 TEST(StandinApplications, ExpertApplicationMovesThroughReviewAndOpensTheHostApplication) {
   standin_process standin({"--test-routes"});
   const auto& demo = standin.account_with_role("USER");
   std::string token = sign_in(standin, demo.account, demo.password)["accessToken"];
-  auto record = [&](const std::string& path) {
-    return get_signed_in(standin, path, token).json()["data"];
-  };
+  auto record = [&](const std::string& path) { return get_signed_in(standin, path, token).json()["data"]; };
   auto file = [&](const std::string& path, const std::string& reason) {
     return post_json(standin, path, {{"reason", reason}, {"materialUrl", nullptr}}, token);
   };
@@ -330,20 +297,19 @@ TEST(StandinApplications, ExpertApplicationMovesThroughReviewAndOpensTheHostAppl
 
   review(standin, {{"account", demo.account}, {"kind", "host"}, {"status", "NONE"}});
   EXPECT_TRUE(record("/users/me/host-apply").is_null());
-  EXPECT_EQ(post_json(standin, "/__test/applications",
-                      {{"account", demo.account}, {"kind", "host"}, {"status", "ERROR"}})
-                .status,
-            400u);
+  EXPECT_EQ(
+      post_json(standin, "/__test/applications", {{"account", demo.account}, {"kind", "host"}, {"status", "ERROR"}})
+          .status,
+      400u);
 }
 
 TEST(StandinGold, EachDemoAccountHasItsOwnBalance) {
   standin_process standin;
-  for (auto [role, coins, cents] : {std::tuple{"USER", json(1288), 128800},
-                                    std::tuple{"CERTIFIED_EXPERT", json(520.5), 52050}}) {
+  for (auto [role, coins, cents] :
+       {std::tuple{"USER", json(1288), 128800}, std::tuple{"CERTIFIED_EXPERT", json(520.5), 52050}}) {
     SCOPED_TRACE(role);
     const auto& a = standin.account_with_role(role);
-    auto r =
-        get_signed_in(standin, "/gold", sign_in(standin, a.account, a.password)["accessToken"]);
+    auto r = get_signed_in(standin, "/gold", sign_in(standin, a.account, a.password)["accessToken"]);
     expect_ok(r);
     EXPECT_EQ(r.json()["data"]["balance"], coins);
     EXPECT_EQ(r.json()["data"]["balanceCents"], cents);
@@ -355,10 +321,7 @@ TEST(StandinThrottle, ForcedRefusalsAnswer429ForTheNextRequestsOfAPath) {
   standin_process standin({"--test-routes"});
   const auto& demo = standin.account_with_role("USER");
   std::string token = sign_in(standin, demo.account, demo.password)["accessToken"];
-  ASSERT_EQ(
-      post_json(standin, "/__test/throttle", {{"path", "/gold"}, {"count", 2}, {"retryAfter", 7}})
-          .status,
-      200u);
+  ASSERT_EQ(post_json(standin, "/__test/throttle", {{"path", "/gold"}, {"count", 2}, {"retryAfter", 7}}).status, 200u);
   for (int i = 0; i < 2; ++i) {
     auto r = get_signed_in(standin, "/gold?fresh=1", token);
     expect_refusal(r, 429, 429);
@@ -369,10 +332,7 @@ TEST(StandinThrottle, ForcedRefusalsAnswer429ForTheNextRequestsOfAPath) {
   expect_ok(get_signed_in(standin, "/gold", token));
 
   // Without a wait the refusal names none, and the client falls back to its own.
-  ASSERT_EQ(
-      post_json(standin, "/__test/throttle", {{"path", "/api/predictx/users/me"}, {"count", 1}})
-          .status,
-      200u);
+  ASSERT_EQ(post_json(standin, "/__test/throttle", {{"path", "/api/predictx/users/me"}, {"count", 1}}).status, 200u);
   auto r = get_signed_in(standin, "/users/me", token);
   expect_refusal(r, 429, 429);
   EXPECT_EQ(r.field("Retry-After"), "");

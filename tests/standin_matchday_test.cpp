@@ -16,10 +16,10 @@
 
 namespace {
 
-using nlohmann::json;
 using gscope::test::feed_client;
 using gscope::test::get_signed_in;
 using gscope::test::standin_process;
+using nlohmann::json;
 using namespace std::chrono_literals;
 
 // Asks again every 100 ms until `done()` holds or the time is up: the stand-in's clock runs
@@ -134,15 +134,16 @@ TEST(StandinMatchday, ListPagesAddUpToTheirTotals) {
   EXPECT_GE(live.size(), 5u);
   for (const auto& m : live) EXPECT_TRUE(m["status"] == "IN_PLAY" || m["status"] == "PAUSED") << m.dump();
   std::size_t dated = 0;
-  for (const char* date : {"2025-05-07", "2025-05-08", "2025-05-09", "2025-05-10", "2025-05-11",
-                           "2025-05-12", "2025-05-13", "2025-05-14"})
+  for (const char* date :
+       {"2025-05-07", "2025-05-08", "2025-05-09", "2025-05-10", "2025-05-11", "2025-05-12", "2025-05-13", "2025-05-14"})
     dated += all_pages(standin, std::string("/matches?date=") + date, token, 7).size();
   std::size_t by_status = 0;
   for (const char* status : {"NS", "IN_PLAY", "FINISHED", "UNKNOWN"})
     by_status += all_pages(standin, std::string("/matches?status=") + status, token, 13).size();
   EXPECT_GT(dated, 300u);
   EXPECT_EQ(dated, by_status) << "every match has one date and one status";
-  auto finished = all_pages(standin, "/matches?status=FINISHED&from=2025-05-09T14:00:00&to=2025-05-10T14:00:00", token, 50);
+  auto finished =
+      all_pages(standin, "/matches?status=FINISHED&from=2025-05-09T14:00:00&to=2025-05-10T14:00:00", token, 50);
   for (std::size_t i = 1; i < finished.size(); ++i)
     EXPECT_GE(finished[i - 1]["kickoffTime"], finished[i]["kickoffTime"]) << "finished matches come newest first";
 
@@ -158,9 +159,8 @@ TEST(StandinMatchday, TheClockMovesLiveMatchesOn) {
   standin_process standin({"--speed", "60"});  // a minute of play each second
   std::string token = standin_token(standin);
   auto live = live_matches(standin, token);
-  auto running = std::find_if(live.begin(), live.end(), [](const json& m) {
-    return m["statusShort"] == "1H" && m["elapsed"].get<int>() < 40;
-  });
+  auto running = std::find_if(live.begin(), live.end(),
+                              [](const json& m) { return m["statusShort"] == "1H" && m["elapsed"].get<int>() < 40; });
   ASSERT_NE(running, live.end()) << "no first half under way";
   std::string id = (*running)["id"];
   int elapsed = (*running)["elapsed"];
@@ -226,8 +226,8 @@ TEST(StandinMatchday, TheFeedCarriesOnlySubscribedMatches) {
                          [&](const json& f) { return f["matchId"] == b; });
   };
   feed.wait_until([&] { return frames_for_b() > 3; }, 30s);
-  auto first_b = std::find_if(feed.frames.begin() + before, feed.frames.end(),
-                              [&](const json& f) { return f["matchId"] == b; });
+  auto first_b =
+      std::find_if(feed.frames.begin() + before, feed.frames.end(), [&](const json& f) { return f["matchId"] == b; });
   ASSERT_NE(first_b, feed.frames.end()) << "nothing for the new subscription";
   EXPECT_EQ((*first_b)["channel"], "live");
   std::size_t for_b = 0;

@@ -3,10 +3,10 @@
 
 #include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 
+#include <gtest/gtest.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -38,8 +38,8 @@ asio::ip::tcp::socket connect(asio::io_context& ioc, unsigned short port) {
   return socket;
 }
 
-reply call(const standin_process& s, http::verb method, const std::string& path,
-           const std::string& body = "", const headers& extra = {}) {
+reply call(const standin_process& s, http::verb method, const std::string& path, const std::string& body = "",
+           const headers& extra = {}) {
   asio::io_context ioc;
   auto socket = connect(ioc, s.port());
   http::request<http::string_body> req{method, "/api/predictx" + path, 11};
@@ -59,8 +59,7 @@ reply call(const standin_process& s, http::verb method, const std::string& path,
 headers bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
 json login(const standin_process& s, const std::string& account, const std::string& password) {
-  auto r = call(s, http::verb::post, "/auth/login",
-                json{{"account", account}, {"password", password}}.dump());
+  auto r = call(s, http::verb::post, "/auth/login", json{{"account", account}, {"password", password}}.dump());
   EXPECT_EQ(r.status, 200u) << r.body;
   return r.envelope()["data"];
 }
@@ -129,16 +128,31 @@ TEST(StandinAccounts, RefusalsCarryTheEnvelope) {
     int code;
   };
   const std::vector<refusal> cases = {
-      {"wrong password", http::verb::post, "/auth/login",
-       json{{"account", user.account}, {"password", user.password + "x"}}.dump(), {}, 400, 101001},
-      {"unknown account", http::verb::post, "/auth/login",
-       json{{"account", "nobody"}, {"password", user.password}}.dump(), {}, 400, 101001},
+      {"wrong password",
+       http::verb::post,
+       "/auth/login",
+       json{{"account", user.account}, {"password", user.password + "x"}}.dump(),
+       {},
+       400,
+       101001},
+      {"unknown account",
+       http::verb::post,
+       "/auth/login",
+       json{{"account", "nobody"}, {"password", user.password}}.dump(),
+       {},
+       400,
+       101001},
       {"login body not JSON", http::verb::post, "/auth/login", "account=demo", {}, 400, 400},
       {"no token", http::verb::get, "/users/me", "", {}, 401, 401},
       {"unknown token", http::verb::get, "/users/me", "", bearer("made-up"), 401, 401},
       {"not a bearer token", http::verb::get, "/users/me", "", {{"Authorization", "Basic eDp5"}}, 401, 401},
-      {"unknown refresh token", http::verb::post, "/auth/refresh",
-       json{{"refreshToken", "made-up"}}.dump(), {}, 401, 401},
+      {"unknown refresh token",
+       http::verb::post,
+       "/auth/refresh",
+       json{{"refreshToken", "made-up"}}.dump(),
+       {},
+       401,
+       401},
       {"unknown path", http::verb::get, "/no/such/thing", "", {}, 404, 404},
       {"wrong method", http::verb::delete_, "/users/me", "", {}, 405, 405},
       {"body over the limit", http::verb::post, "/auth/login", std::string(200 * 1024, 'x'), {}, 413, 413},
@@ -153,8 +167,7 @@ TEST(StandinAccounts, RefusalsCarryTheEnvelope) {
 TEST(StandinTokens, RefreshRotatesTheRefreshToken) {
   standin_process standin;
   json first = login_as(standin, "CERTIFIED_EXPERT");
-  auto r = call(standin, http::verb::post, "/auth/refresh",
-                json{{"refreshToken", first["refreshToken"]}}.dump());
+  auto r = call(standin, http::verb::post, "/auth/refresh", json{{"refreshToken", first["refreshToken"]}}.dump());
   ASSERT_EQ(r.status, 200u) << r.body;
   json second = r.envelope()["data"];
   EXPECT_EQ(second["clientRole"], "CERTIFIED_EXPERT");
@@ -163,30 +176,26 @@ TEST(StandinTokens, RefreshRotatesTheRefreshToken) {
   EXPECT_EQ(call(standin, http::verb::get, "/users/me", "", bearer(second["accessToken"])).status, 200u);
 
   // A used refresh token is spent; its successor still works.
-  expect_refusal(call(standin, http::verb::post, "/auth/refresh",
-                      json{{"refreshToken", first["refreshToken"]}}.dump()),
+  expect_refusal(call(standin, http::verb::post, "/auth/refresh", json{{"refreshToken", first["refreshToken"]}}.dump()),
                  401, 101010);
-  EXPECT_EQ(call(standin, http::verb::post, "/auth/refresh",
-                 json{{"refreshToken", second["refreshToken"]}}.dump())
-                .status,
-            200u);
+  EXPECT_EQ(
+      call(standin, http::verb::post, "/auth/refresh", json{{"refreshToken", second["refreshToken"]}}.dump()).status,
+      200u);
 }
 
 TEST(StandinTokens, LogoutRevokesTheSignIn) {
   standin_process standin;
   json session = login_as(standin, "USER");
   json other = login_as(standin, "USER");
-  auto r = call(standin, http::verb::post, "/auth/logout",
-                json{{"refreshToken", session["refreshToken"]}}.dump(),
+  auto r = call(standin, http::verb::post, "/auth/logout", json{{"refreshToken", session["refreshToken"]}}.dump(),
                 bearer(session["accessToken"]));
   ASSERT_EQ(r.status, 200u) << r.body;
   EXPECT_EQ(r.envelope()["code"], 0);
 
-  expect_refusal(call(standin, http::verb::get, "/users/me", "", bearer(session["accessToken"])),
-                 401, 101010);
-  expect_refusal(call(standin, http::verb::post, "/auth/refresh",
-                      json{{"refreshToken", session["refreshToken"]}}.dump()),
-                 401, 101010);
+  expect_refusal(call(standin, http::verb::get, "/users/me", "", bearer(session["accessToken"])), 401, 101010);
+  expect_refusal(
+      call(standin, http::verb::post, "/auth/refresh", json{{"refreshToken", session["refreshToken"]}}.dump()), 401,
+      101010);
   // Another sign-in of the same account is not affected.
   EXPECT_EQ(call(standin, http::verb::get, "/users/me", "", bearer(other["accessToken"])).status, 200u);
 }
@@ -196,15 +205,10 @@ TEST(StandinTokens, ExpiredAccessTokenGives100002AndRefreshRecovers) {
   json session = login_as(standin, "USER");
   EXPECT_EQ(session["expiresIn"], 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-  expect_refusal(call(standin, http::verb::get, "/users/me", "", bearer(session["accessToken"])),
-                 401, 100002);
-  auto r = call(standin, http::verb::post, "/auth/refresh",
-                json{{"refreshToken", session["refreshToken"]}}.dump());
+  expect_refusal(call(standin, http::verb::get, "/users/me", "", bearer(session["accessToken"])), 401, 100002);
+  auto r = call(standin, http::verb::post, "/auth/refresh", json{{"refreshToken", session["refreshToken"]}}.dump());
   ASSERT_EQ(r.status, 200u) << r.body;
-  EXPECT_EQ(call(standin, http::verb::get, "/users/me", "",
-                 bearer(r.envelope()["data"]["accessToken"]))
-                .status,
-            200u);
+  EXPECT_EQ(call(standin, http::verb::get, "/users/me", "", bearer(r.envelope()["data"]["accessToken"])).status, 200u);
 }
 
 TEST(StandinThrottle, SpentBudgetGives429WithRetryAfterUntilLifted) {
@@ -243,8 +247,8 @@ TEST(StandinAvatar, UploadedImageIsServedBackAndShownOnTheUserRecord) {
   standin_process standin;
   json session = login_as(standin, "USER");
   // A PNG signature followed by bytes that include CR LF and a boundary-like dash run.
-  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "\r\n--not-the-boundary\r\n" +
-                    std::string("\0\xff\x10", 3) + std::string(300'000, 'p');
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "\r\n--not-the-boundary\r\n" + std::string("\0\xff\x10", 3) +
+                    std::string(300'000, 'p');
   auto [content_type, body] = avatar_form(png, "image/png");
   headers h = bearer(session["accessToken"]);
   h.emplace_back("Content-Type", content_type);
@@ -278,8 +282,7 @@ TEST(StandinAvatar, RefusesWhatIsNotAPngOrJpegForm) {
   expect_refusal(send(big.first, big.second), 400, 400);
   expect_refusal(send("application/json", png.second), 400, 400);
   expect_refusal(send(png.first, png.second.substr(0, png.second.size() - 10)), 400, 400);
-  auto no_token = call(standin, http::verb::post, "/users/me/avatar", png.second,
-                       {{"Content-Type", png.first}});
+  auto no_token = call(standin, http::verb::post, "/users/me/avatar", png.second, {{"Content-Type", png.first}});
   expect_refusal(no_token, 401, 401);
 }
 
@@ -321,10 +324,9 @@ TEST(StandinEcho, ReportsTheRequestAsReceived) {
 
 TEST(StandinEcho, MakesTheRequestedReply) {
   standin_process standin({"--test-routes"});
-  std::string reply_text = raw_exchange(
-      standin,
-      "GET /api/predictx/__test/echo?status=429&retryAfter=%20%2B30%09 HTTP/1.1\r\n"
-      "Host: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  std::string reply_text = raw_exchange(standin,
+                                        "GET /api/predictx/__test/echo?status=429&retryAfter=%20%2B30%09 HTTP/1.1\r\n"
+                                        "Host: 127.0.0.1\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(reply_text.rfind("HTTP/1.1 429 ", 0), 0u) << reply_text;
   EXPECT_NE(reply_text.find("\r\nRetry-After:  +30\t\r\n"), std::string::npos) << reply_text;
 

@@ -32,7 +32,8 @@ using Seen = std::vector<std::string>;
 
 std::string seen_event(const json& message) {
   const json& payload = message.at("payload");
-  if (message.at("event") != "shell://window") return "event " + message.at("event").get<std::string>() + " " + payload.dump();
+  if (message.at("event") != "shell://window")
+    return "event " + message.at("event").get<std::string>() + " " + payload.dump();
   std::string op = payload.at("op");
   if (op == "setTitle") return op + " " + payload.at("title").get<std::string>();
   if (op == "setAlwaysOnTop") return op + " " + payload.at("alwaysOnTop").dump();
@@ -124,7 +125,8 @@ class BridgeClient {
     std::string origin = access.page_origin();
     ws_.set_option(websocket::stream_base::decorator(
         [origin](websocket::request_type& request) { request.set(boost::beast::http::field::origin, origin); }));
-    ws_.handshake(origin.substr(std::string_view("http://").size()), "/bridge?label=" + label + "&key=" + access.secret());
+    ws_.handshake(origin.substr(std::string_view("http://").size()),
+                  "/bridge?label=" + label + "&key=" + access.secret());
     read_next();
   }
 
@@ -272,7 +274,8 @@ TEST_P(WindowOperationsTest, OperationsOnAWindowThatIsNotOpenDoNothing) {
 
 TEST_P(WindowOperationsTest, LabelsAndPagesTheApplicationDoesNotOpenAreRefused) {
   shell_->open("main");
-  json widget = {{"label", "widget"}, {"url", "index.html?view=widget"}, {"title", "t"}, {"width", 380}, {"height", 480}};
+  json widget = {
+      {"label", "widget"}, {"url", "index.html?view=widget"}, {"title", "t"}, {"width", 380}, {"height", 480}};
   struct Case {
     std::string operation;
     json change;
@@ -282,11 +285,15 @@ TEST_P(WindowOperationsTest, LabelsAndPagesTheApplicationDoesNotOpenAreRefused) 
       {"window.create", {{"label", "main"}}, "window label `main` is not one the application opens"},
       {"window.create", {{"label", "settings"}}, "window label `settings` is not one the application opens"},
       {"window.create", {{"label", ""}}, "window label `` is not one the application opens"},
-      {"window.create", {{"url", "https://evil.example/index.html"}}, "window page must be the application's index.html"},
+      {"window.create",
+       {{"url", "https://evil.example/index.html"}},
+       "window page must be the application's index.html"},
       {"window.create", {{"url", "about:blank"}}, "window page must be the application's index.html"},
       {"window.create", {{"url", "index.html.map"}}, "window page must be the application's index.html"},
       {"window.create", {{"url", "index.html/../assets/x.js"}}, "window page must be the application's index.html"},
-      {"window.create", {{"url", "index.html?next=http://evil.example"}}, "window page must be the application's index.html"},
+      {"window.create",
+       {{"url", "index.html?next=http://evil.example"}},
+       "window page must be the application's index.html"},
       {"window.focus", {{"label", "evil"}}, "window label `evil` is not one the application opens"},
       {"window.exists", {{"label", "devtools"}}, "window label `devtools` is not one the application opens"},
       {"window.close", json::object(), "missing window option `label`"},
@@ -325,9 +332,9 @@ TEST_P(WindowOperationsTest, OperationsReachTheirWindowOnly) {
       {"window.close", {{"label", "widget"}}},
   };
   for (const auto& [operation, args] : calls) EXPECT_TRUE(shell_->perform(operation, args).ok) << operation;
-  EXPECT_EQ(shell_->seen("widget"), (Seen{"setTitle 实时比分", "focus", "unminimize", "setAlwaysOnTop false",
-                                         "event widget://select 1", "event widget://select 2",
-                                         "event widget://select null", "close"}));
+  EXPECT_EQ(shell_->seen("widget"),
+            (Seen{"setTitle 实时比分", "focus", "unminimize", "setAlwaysOnTop false", "event widget://select 1",
+                  "event widget://select 2", "event widget://select null", "close"}));
   EXPECT_EQ(shell_->seen("main"), (Seen{"event widget://select 2", "event widget://select null"}));
 }
 
@@ -343,11 +350,13 @@ TEST_P(WindowOperationsTest, ClosingMainRunsTheStopStepsAndExitsZero) {
   EXPECT_EQ(stopped, (std::vector<std::string>{"capture", "local push"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shells, WindowOperationsTest,
-    ::testing::Values(+[]() -> std::unique_ptr<Harness> { return std::make_unique<RecordingBackend>(); },
-                      +[]() -> std::unique_ptr<Harness> { return std::make_unique<BrowserHarness>(); }),
-    [](const auto& info) { return info.index == 0 ? std::string("Recording") : std::string("BrowserMode"); });
+INSTANTIATE_TEST_SUITE_P(Shells, WindowOperationsTest,
+                         ::testing::Values(
+                             +[]() -> std::unique_ptr<Harness> { return std::make_unique<RecordingBackend>(); },
+                             +[]() -> std::unique_ptr<Harness> { return std::make_unique<BrowserHarness>(); }),
+                         [](const auto& info) {
+                           return info.index == 0 ? std::string("Recording") : std::string("BrowserMode");
+                         });
 
 TEST(WindowOperations, ClosingMainStopsFirstThenClosesTheHelpersThenExits) {
   RecordingBackend shell;

@@ -19,8 +19,8 @@ struct CommandError : std::runtime_error {
 };
 
 enum class ArgType {
-  Text,         // a JSON string
-  OptionalText, // a JSON string, null or absent (absent reads as null)
+  Text,          // a JSON string
+  OptionalText,  // a JSON string, null or absent (absent reads as null)
   Boolean,
   UnsignedInt32,
 };

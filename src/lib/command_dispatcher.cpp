@@ -27,9 +27,8 @@ void CommandDispatcher::dispatch(std::string_view name, const json& args, Comman
     reply(run_handler(spec->handler, args));
     return;
   }
-  boost::asio::post(pool_, [handler = spec->handler, args, reply = std::move(reply)] {
-    reply(run_handler(handler, args));
-  });
+  boost::asio::post(pool_,
+                    [handler = spec->handler, args, reply = std::move(reply)] { reply(run_handler(handler, args)); });
 }
 
 }  // namespace gscope

@@ -14,8 +14,7 @@ bool matches(ArgType type, const json& value) {
     case ArgType::Boolean:
       return value.is_boolean();
     case ArgType::UnsignedInt32:
-      return value.is_number_unsigned() &&
-             value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+      return value.is_number_unsigned() && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
   }
   return false;
 }

@@ -29,9 +29,8 @@ CommandRegistry build_command_registry(ShellControl& shell, CredentialStore& cre
   for (CommandSpec& command : credential_commands(credentials)) registry.add(std::move(command));
   registry.add(not_yet_available("llm_config_get", {}, Inline));
   registry.add(not_yet_available("llm_config_set", {{"config", Text}}, Inline));
-  registry.add(not_yet_available("llm_generate",
-                                 {{"system", Text}, {"prompt", Text}, {"usePlatformKey", ArgType::Boolean}},
-                                 Background));
+  registry.add(not_yet_available(
+      "llm_generate", {{"system", Text}, {"prompt", Text}, {"usePlatformKey", ArgType::Boolean}}, Background));
   registry.add(not_yet_available("agent_generate", {{"url", Text}, {"body", Text}}, Background));
   registry.add(not_yet_available("capture_list_windows", {}, Inline));
   registry.add(not_yet_available("capture_permission_recheck", {}, Inline));
@@ -39,8 +38,8 @@ CommandRegistry build_command_registry(ShellControl& shell, CredentialStore& cre
   registry.add(not_yet_available("capture_stop", {}, Inline));
   registry.add(not_yet_available("capture_audio_start", {{"windowId", U32}}, Inline));
   registry.add(not_yet_available("capture_audio_stop", {}, Inline));
-  registry.add(not_yet_available("local_push_start",
-                                 {{"target", Text}, {"width", U32}, {"height", U32}, {"fps", U32}}, Background));
+  registry.add(not_yet_available("local_push_start", {{"target", Text}, {"width", U32}, {"height", U32}, {"fps", U32}},
+                                 Background));
   registry.add(not_yet_available("local_push_stop", {}, Inline));
   registry.add(not_yet_available("local_push_status", {}, Inline));
   registry.add(not_yet_available("relaunch_chrome_antithrottle", {}, Inline));

@@ -67,7 +67,9 @@ std::string content_security_policy(const std::vector<std::string>& bridge_origi
          "style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob:; "
          "media-src 'self' blob:; "
-         "connect-src " + connect_sources(bridge_origins) + "; "
+         "connect-src " +
+         connect_sources(bridge_origins) +
+         "; "
          "worker-src 'self' blob:; "
          "font-src 'self' data:";
 }

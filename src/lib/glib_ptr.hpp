@@ -43,7 +43,7 @@ class OutParam {
   ~OutParam() { owner_.reset(raw_); }
   OutParam(const OutParam&) = delete;
   OutParam& operator=(const OutParam&) = delete;
-  operator typename Owner::pointer*() { return &raw_; }
+  operator typename Owner::pointer *() { return &raw_; }
 
  private:
   Owner& owner_;

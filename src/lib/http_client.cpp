@@ -127,9 +127,7 @@ struct HttpClient::State {
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
     static_cast<State*>(self)->share_locks[data].lock();
   }
-  static void unlock(CURL*, curl_lock_data data, void* self) {
-    static_cast<State*>(self)->share_locks[data].unlock();
-  }
+  static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<State*>(self)->share_locks[data].unlock(); }
 
   CurlEasy take(const std::string& origin) {
     {

@@ -7,8 +7,8 @@
 namespace gscope {
 
 std::optional<std::string> install_warning_for(std::string_view path) {
-  bool transient = path.find("AppTranslocation") != std::string_view::npos ||
-                   path.starts_with("/Volumes/") || path.find("/Downloads/") != std::string_view::npos;
+  bool transient = path.find("AppTranslocation") != std::string_view::npos || path.starts_with("/Volumes/") ||
+                   path.find("/Downloads/") != std::string_view::npos;
   if (!transient) return std::nullopt;
   return "检测到应用正从磁盘映像/下载目录/临时重定位路径运行：macOS 每次启动会更换路径，屏幕录制授权无法保存（每次重新弹权限）。请把 " +
          std::string(build::bundle_name) +

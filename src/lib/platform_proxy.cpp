@@ -94,10 +94,11 @@ json upload_avatar(const json& args) {
     throw CommandError("mime: " + error->description);
   }
 
-  MultipartForm form = single_file_form("file", args.at("filename").get<std::string>(), mime,
-                                        std::get<std::string>(decoded));
+  MultipartForm form =
+      single_file_form("file", args.at("filename").get<std::string>(), mime, std::get<std::string>(decoded));
   // No Accept of its own: the client's */* goes out.
-  HttpRequest request{"POST", std::move(url),
+  HttpRequest request{"POST",
+                      std::move(url),
                       {{"Authorization", "Bearer " + args.at("token").get<std::string>()},
                        {"Content-Type", std::move(form.content_type)}},
                       std::move(form.body)};
@@ -107,18 +108,20 @@ json upload_avatar(const json& args) {
 
 CommandSpec api_request_command() {
   return {"api_request",
-          {{"method", ArgType::Text}, {"path", ArgType::Text}, {"body", ArgType::OptionalText},
+          {{"method", ArgType::Text},
+           {"path", ArgType::Text},
+           {"body", ArgType::OptionalText},
            {"token", ArgType::OptionalText}},
           Execution::Background,
           api_request};
 }
 
 CommandSpec upload_avatar_command() {
-  return {"upload_avatar",
-          {{"bytesBase64", ArgType::Text}, {"filename", ArgType::Text}, {"mime", ArgType::Text},
-           {"token", ArgType::Text}},
-          Execution::Background,
-          upload_avatar};
+  return {
+      "upload_avatar",
+      {{"bytesBase64", ArgType::Text}, {"filename", ArgType::Text}, {"mime", ArgType::Text}, {"token", ArgType::Text}},
+      Execution::Background,
+      upload_avatar};
 }
 
 }  // namespace gscope

@@ -11,8 +11,8 @@ void BridgeRouter::handle(std::string_view text, std::string_view from, std::fun
       send(reply_text(id, outcome));
     });
   } else if (auto* call = std::get_if<ShellCall>(&message)) {
-    CommandOutcome outcome = run_handler(
-        [&](const json& args) { return shell_.perform(call->operation, args, from); }, call->args);
+    CommandOutcome outcome =
+        run_handler([&](const json& args) { return shell_.perform(call->operation, args, from); }, call->args);
     send(reply_text(call->id, outcome));
   } else {
     const auto& bad = std::get<MalformedMessage>(message);

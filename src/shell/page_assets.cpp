@@ -9,11 +9,19 @@ namespace {
 
 std::string_view mime_for(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> types[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"}, {".svg", "image/svg+xml"}, {".png", "image/png"},
-      {".jpg", "image/jpeg"}, {".ico", "image/x-icon"}, {".wasm", "application/wasm"},
-      {".woff2", "font/woff2"}, {".mp3", "audio/mpeg"}, {".wav", "audio/wav"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".ico", "image/x-icon"},
+      {".wasm", "application/wasm"},
+      {".woff2", "font/woff2"},
+      {".mp3", "audio/mpeg"},
+      {".wav", "audio/wav"},
   };
   for (auto [suffix, type] : types) {
     if (path.ends_with(suffix)) return type;
@@ -58,7 +66,8 @@ std::optional<PageAsset> find_page_asset(std::string_view target) {
   for (std::size_t i = 0; i < embedded_file_count; ++i) {
     const EmbeddedFile& file = embedded_files[i];
     if (*path == file.path) {
-      std::string_view bytes(reinterpret_cast<const char*>(file.begin), static_cast<std::size_t>(file.end - file.begin));
+      std::string_view bytes(reinterpret_cast<const char*>(file.begin),
+                             static_cast<std::size_t>(file.end - file.begin));
       return PageAsset{bytes, mime_for(*path)};
     }
   }

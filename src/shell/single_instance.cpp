@@ -30,7 +30,8 @@ std::runtime_error system_failure(const std::string& what) {
 sockaddr_un address_of(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path.native());
+  if (path.native().size() >= sizeof address.sun_path)
+    throw std::runtime_error("socket path too long: " + path.native());
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   return address;
 }
@@ -89,8 +90,8 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
       UniqueFd listener = listen_on(socket_path);
       // The constructor is private, so make_unique cannot reach it.
-      return {Outcome::First, std::unique_ptr<SingleInstance>(
-                                  new SingleInstance(std::move(lock), std::move(listener), socket_path))};
+      return {Outcome::First,
+              std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), std::move(listener), socket_path))};
     }
     if (hand_over(socket_path)) return {Outcome::HandedOver, nullptr};
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -46,8 +46,8 @@ WindowRequest read_window_request(const json& args) {
   request.url = required<std::string>(args, "url");
   // Only the application's own page, with a query or fragment at most: no other asset, no
   // path below it, no scheme or host anywhere.
-  bool index_page = request.url == "index.html" || request.url.starts_with("index.html?") ||
-                    request.url.starts_with("index.html#");
+  bool index_page =
+      request.url == "index.html" || request.url.starts_with("index.html?") || request.url.starts_with("index.html#");
   if (!index_page || request.url.find("://") != std::string::npos) {
     throw CommandError("window page must be the application's index.html");
   }

@@ -33,7 +33,8 @@ class feed_client {
       result = ec;
       done = true;
     });
-    while (!done && ioc_.run_one() > 0) {}
+    while (!done && ioc_.run_one() > 0) {
+    }
     if (result) throw std::runtime_error("feed write failed: " + result.message());
   }
 

@@ -2,11 +2,11 @@
 
 #include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 
+#include <gtest/gtest.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <gtest/gtest.h>
 
 namespace gscope::test {
 
@@ -48,13 +48,11 @@ http_reply post_json(const standin_process& s, const std::string& path, const nl
   return call_api(s, "POST", path, body.dump(), headers);
 }
 
-http_reply get_signed_in(const standin_process& s, const std::string& path,
-                         const std::string& token) {
+http_reply get_signed_in(const standin_process& s, const std::string& path, const std::string& token) {
   return call_api(s, "GET", path, "", bearer(token));
 }
 
-nlohmann::json sign_in(const standin_process& s, const std::string& account,
-                       const std::string& password) {
+nlohmann::json sign_in(const standin_process& s, const std::string& account, const std::string& password) {
   auto r = post_json(s, "/auth/login", {{"account", account}, {"password", password}});
   EXPECT_EQ(r.status, 200u) << r.body;
   return r.json()["data"];

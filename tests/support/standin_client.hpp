@@ -25,18 +25,14 @@ using header_list = std::vector<std::pair<std::string, std::string>>;
 http_reply call_api(const standin_process& s, const std::string& method, const std::string& path,
                     const std::string& body = "", const header_list& headers = {});
 
-inline header_list bearer(const std::string& token) {
-  return {{"Authorization", "Bearer " + token}};
-}
+inline header_list bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
 // POST with a JSON body, optionally signed in.
 http_reply post_json(const standin_process& s, const std::string& path, const nlohmann::json& body,
                      const std::string& token = "");
-http_reply get_signed_in(const standin_process& s, const std::string& path,
-                         const std::string& token);
+http_reply get_signed_in(const standin_process& s, const std::string& path, const std::string& token);
 
 // Signs in and returns the data of the reply; fails the current test when sign-in fails.
-nlohmann::json sign_in(const standin_process& s, const std::string& account,
-                       const std::string& password);
+nlohmann::json sign_in(const standin_process& s, const std::string& account, const std::string& password);
 
 }  // namespace gscope::test

@@ -30,8 +30,7 @@ demo_account parse_account_line(std::string_view line) {
   line.remove_prefix(account_prefix.size());
   auto password_at = line.find(" password ");
   auto role_at = line.rfind(" role ");
-  if (password_at == std::string_view::npos || role_at == std::string_view::npos ||
-      role_at < password_at)
+  if (password_at == std::string_view::npos || role_at == std::string_view::npos || role_at < password_at)
     throw std::runtime_error("goalscope-standin: unreadable account line: " + std::string(line));
   return {std::string(line.substr(0, password_at)),
           std::string(line.substr(password_at + 10, role_at - password_at - 10)),
@@ -60,9 +59,7 @@ standin_process::standin_process(std::vector<std::string> extra_args) {
 
 standin_process::~standin_process() { stop(); }
 
-std::string standin_process::base_url() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
-}
+std::string standin_process::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 std::string standin_process::api_base() const { return base_url() + "/api/predictx"; }
 
@@ -109,8 +106,7 @@ void standin_process::read_startup_lines() {
         accounts_.push_back(parse_account_line(line));
     }
     if (port_ != 0) return;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{stdout_.get(), POLLIN, 0};
     if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
       throw std::runtime_error("goalscope-standin did not start listening in time; output: " + text);

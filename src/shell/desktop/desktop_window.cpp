@@ -40,10 +40,11 @@ DesktopWindow::DesktopWindow(WebKitWebContext* context, const WindowRequest& req
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "gscope", nullptr);
   g_signal_connect(content.get(), "script-message-with-reply-received::gscope", G_CALLBACK(on_message), this);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                       content.get(), nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("GSCOPE_WEBVIEW_CONSOLE") != nullptr);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings,
+                                                              std::getenv("GSCOPE_WEBVIEW_CONSOLE") != nullptr);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, false);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
