@@ -828,7 +828,10 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     clearPins: () => setPins([]),
     wake,
     /** After a change of account: the list and the feed under the new token. */
-    resync: () => void loadList().then(() => sync()),
+    resync(): void {
+      // An idle board catches up when it wakes.
+      if (!state.idle) void loadList().then(() => sync());
+    },
     dismissBanner,
     dismissCard,
     onRadarFire,

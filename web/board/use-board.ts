@@ -42,8 +42,14 @@ export function useBoard(selectId: () => string | number | null | undefined, onS
 
   onMounted(() => {
     clockTimer = setInterval(() => (clock.value = Date.now()), CLOCK_MS);
+    let account = currentSession()?.account ?? null;
     stopSession = onSessionChange((session) => {
       signedIn.value = session !== null;
+      // A renewed token is taken up by the next sync; only a change of who is signed in
+      // reloads the list and replaces the feed at once.
+      const next = session?.account ?? null;
+      if (next === account) return;
+      account = next;
       board.resync();
     });
     // Starting restores the cached list at once, so a requested match may already be there.
