@@ -235,6 +235,28 @@ describe('live messages', () => {
   });
 });
 
+describe('headline fill', () => {
+  it('fetches lines for 12 matches per load, and retries a failed one only after 60 s', async () => {
+    platform.upcoming = Array.from({ length: 15 }, (_, k) => match(`n${k}`, 'NS', kickoff(-60 - k)));
+    platform.failing.add('/matches/n0/odds');
+    await startBoard();
+    await settle(5_000);
+    expect(Object.keys(state.headline)).toHaveLength(12);
+    expect(state.headline.n0).toEqual({ ah: null, ou: null, failedAt: expect.any(Number) });
+
+    const oddsCalls = () => platform.calls('/matches/n').filter((c) => c.path.endsWith('/odds?scope=all'));
+    const before = oddsCalls().length;
+    board.refresh();
+    await settle(5_000);
+    // n12..n14 now; n0 failed less than a minute ago and waits.
+    expect(oddsCalls().slice(before).map((c) => c.path.split('/')[2])).toEqual(['n12', 'n13', 'n14']);
+    await settle(60_000);
+    board.refresh();
+    await settle(5_000);
+    expect(oddsCalls().at(-1)!.path).toBe('/matches/n0/odds?scope=all');
+  });
+});
+
 describe('bookmaker filter', () => {
   it('hides every match until its coverage is known, and a failed request ends the pass after its batch of 6', async () => {
     platform.upcoming = Array.from({ length: 10 }, (_, k) => match(`n${k}`, 'NS', kickoff(-60 - k)));
