@@ -37,35 +37,39 @@ T option_or(const json& args, const char* key, T fallback) {
   }
 }
 
-constexpr std::string_view window_operations_on_open_windows[] = {
-    "window.focus", "window.unminimize", "window.close", "window.setTitle", "window.setAlwaysOnTop",
+}  // namespace
+
+const WindowOperations::Entry WindowOperations::table_[] = {
+    {"event.emit", &WindowOperations::emit},
+    {"window.create", &WindowOperations::create},
+    {"window.exists", &WindowOperations::exists},
+    {"window.focus", &WindowOperations::focus},
+    {"window.unminimize", &WindowOperations::unminimize},
+    {"window.close", &WindowOperations::close},
+    {"window.setTitle", &WindowOperations::set_title},
+    {"window.setAlwaysOnTop", &WindowOperations::set_always_on_top},
+    {"app.exit", &WindowOperations::exit},
+    {"app.restart", &WindowOperations::restart},
+    {"app.version", &WindowOperations::version},
+    {"opener.open", &WindowOperations::open_url},
 };
 
-}  // namespace
+json WindowOperations::perform(std::string_view operation, const json& args, std::string_view) {
+  for (const Entry& entry : table_) {
+    if (entry.name == operation) return (this->*entry.run)(args);
+  }
+  throw CommandError("unknown shell operation `" + std::string(operation) + "`");
+}
 
 bool WindowOperations::is_open(const std::string& label) const {
   auto open = backend_.list_windows();
   return std::find(open.begin(), open.end(), label) != open.end();
 }
 
-json WindowOperations::perform(std::string_view operation, const json& args, std::string_view) {
-  if (operation == "event.emit") return emit(args);
-  if (operation == "window.create") return create(args);
-  if (operation == "window.exists") return is_open(checked_label(args));
-  if (std::ranges::find(window_operations_on_open_windows, operation) != std::end(window_operations_on_open_windows)) {
-    return on_open_window(operation, args);
-  }
-  if (operation == "app.exit") {
-    backend_.exit_application(option_or(args, "code", 0));
-    return nullptr;
-  }
-  if (operation == "app.restart") {
-    backend_.restart_application();
-    return nullptr;
-  }
-  if (operation == "app.version") return std::string(build::version);
-  if (operation == "opener.open") return backend_.open_url(option_or<std::string>(args, "url", ""));
-  throw CommandError("unknown shell operation `" + std::string(operation) + "`");
+std::optional<std::string> WindowOperations::open_window(const json& args) const {
+  std::string label = checked_label(args);
+  if (!is_open(label)) return std::nullopt;
+  return label;
 }
 
 json WindowOperations::emit(const json& args) {
@@ -83,25 +87,48 @@ json WindowOperations::create(const json& args) {
   return backend_.create_window(request);
 }
 
-json WindowOperations::on_open_window(std::string_view operation, const json& args) {
-  std::string label = checked_label(args);
-  // Read before the window is looked up, so that a bad call is refused the same either way.
-  std::string title = option_or<std::string>(args, "title", "");
-  bool always_on_top = option_or(args, "alwaysOnTop", false);
-  if (!is_open(label)) return nullptr;  // already gone: nothing to do
-  if (operation == "window.focus") {
-    backend_.focus_window(label);
-  } else if (operation == "window.unminimize") {
-    backend_.unminimize_window(label);
-  } else if (operation == "window.close") {
-    close_requested(label);
-  } else if (operation == "window.setTitle") {
-    backend_.set_window_title(label, title);
-  } else {
-    backend_.set_window_always_on_top(label, always_on_top);
-  }
+json WindowOperations::exists(const json& args) { return is_open(checked_label(args)); }
+
+json WindowOperations::focus(const json& args) {
+  if (auto label = open_window(args)) backend_.focus_window(*label);
   return nullptr;
 }
+
+json WindowOperations::unminimize(const json& args) {
+  if (auto label = open_window(args)) backend_.unminimize_window(*label);
+  return nullptr;
+}
+
+json WindowOperations::close(const json& args) {
+  if (auto label = open_window(args)) close_requested(*label);
+  return nullptr;
+}
+
+json WindowOperations::set_title(const json& args) {
+  std::string title = option_or<std::string>(args, "title", "");
+  if (auto label = open_window(args)) backend_.set_window_title(*label, title);
+  return nullptr;
+}
+
+json WindowOperations::set_always_on_top(const json& args) {
+  bool always_on_top = option_or(args, "alwaysOnTop", false);
+  if (auto label = open_window(args)) backend_.set_window_always_on_top(*label, always_on_top);
+  return nullptr;
+}
+
+json WindowOperations::exit(const json& args) {
+  backend_.exit_application(option_or(args, "code", 0));
+  return nullptr;
+}
+
+json WindowOperations::restart(const json&) {
+  backend_.restart_application();
+  return nullptr;
+}
+
+json WindowOperations::version(const json&) { return std::string(build::version); }
+
+json WindowOperations::open_url(const json& args) { return backend_.open_url(option_or<std::string>(args, "url", "")); }
 
 void WindowOperations::close_requested(const std::string& label) {
   if (label != "main") {

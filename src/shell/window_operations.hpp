@@ -12,6 +12,7 @@
 // - closing `main` runs the registered stop steps, closes `widget` and `radar` and exits 0.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,10 +34,30 @@ class WindowOperations final : public ShellOperations {
   void close_requested(const std::string& label);
 
  private:
-  bool is_open(const std::string& label) const;
+  using Operation = json (WindowOperations::*)(const json& args);
+  struct Entry {
+    std::string_view name;
+    Operation run;
+  };
+  // Every operation the page may ask for; anything else is refused.
+  static const Entry table_[];
+
   json emit(const json& args);
   json create(const json& args);
-  json on_open_window(std::string_view operation, const json& args);
+  json exists(const json& args);
+  json focus(const json& args);
+  json unminimize(const json& args);
+  json close(const json& args);
+  json set_title(const json& args);
+  json set_always_on_top(const json& args);
+  json exit(const json& args);
+  json restart(const json& args);
+  json version(const json& args);
+  json open_url(const json& args);
+
+  bool is_open(const std::string& label) const;
+  // The window the operation names, or nothing when it is not open (it has gone already).
+  std::optional<std::string> open_window(const json& args) const;
 
   WindowBackend& backend_;
   ShutdownSteps& shutdown_steps_;
