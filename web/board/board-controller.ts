@@ -18,21 +18,12 @@ import {
 } from '../match/live';
 import { isLiveMatch, type Match } from '../match/match';
 import { dateRange, todayDate } from '../time';
-import {
-  announceGoal,
-  detectScoreEvents,
-  playBellTone,
-  playGoalTone,
-  playRadarTone,
-  unlockAudio,
-  updateScoreSnapshot,
-  type GoalEvent,
-  type ScoreSnapshotEntry,
-} from './board-alerts';
+import { unlockAudio } from './board-alerts';
 import { readBoardCache, saveBoardCache } from './board-cache';
-import { filterBoard, isNarrowed, shouldAnnounce, type BoardCriteria } from './board-filters';
-import { goalBanner, goalPayload, GOAL_EVENT, scorerName, withBanner } from './board-goals';
-import { emitToAll, listenHost } from './board-host-events';
+import { filterBoard, type BoardCriteria } from './board-filters';
+import { createGoalHandler } from './board-goals';
+import { ScoreWatch } from './board-scores';
+import { emitToAll } from './board-host-events';
 import { IdleWatch, listenForInput } from './board-idle';
 import { copyPolledScore, idSet, mergeNowList, orderMatches, pruneById } from './board-list';
 import { DebouncedTick, buildLivePicture, LIVE_TICK_EVENT } from './board-live-tick';
@@ -49,23 +40,8 @@ import {
 } from './board-loads';
 import { applyOddsBatch, queueLiveOdds } from './board-odds-batch';
 import { PINS_EVENT, readPins, storePins, togglePin as toggled } from './board-pins';
-import {
-  buildHitRecord,
-  HELLO_REPLAY,
-  RADAR_CLEAR_EVENT,
-  RADAR_CLEAR_KEY,
-  RADAR_HELLO_EVENT,
-  RADAR_HIT_EVENT,
-  RADAR_KEY_PREFIX,
-  RADAR_LOCATE_EVENT,
-  RADAR_LOCATE_KEY,
-  readHits,
-  readRequest,
-  recentHits,
-  storeHits,
-  type RadarEvaluator,
-} from './board-radar-host';
-import type { BoardPreset, BoardState, BookmakerFilter, RadarFire, StatusFilter } from './board-state';
+import { createBoardRadar } from './board-radar';
+import type { BoardPreset, BoardState, BookmakerFilter, StatusFilter } from './board-state';
 import { fallbackRotation, rotatingSlice, syncToken, wantedIds } from './board-subscriptions';
 import * as T from './board-timing';
 import { TimerBag } from './board-timers';
@@ -86,7 +62,6 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   const tick = new DebouncedTick(() => sendTick());
   let closed = false;
   let started = false;
-  let snapshot = new Map<string, ScoreSnapshotEntry>();
   let lastWanted: string[] = [];
   let lastProbeAt = 0;
   let lastReason: PollReason | null = null;
@@ -101,13 +76,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   let coverageRunning = false;
   let selectedTimer: ReturnType<typeof setInterval> | null = null;
   let pendingSelect: string | null = null;
-  let radar: RadarEvaluator | null = null;
-  let hitSeq = 0;
-  let bannerSeq = 0;
-  let seenClearAt: number | null = null;
-  let seenLocateAt: number | null = null;
   let listLoads = 0;
-  const flashTimers = new Map<string, ReturnType<typeof setTimeout>>();
 
   const manager = new LiveSubscriptionManager({
     onMessage: onFeedMessage,
@@ -121,6 +90,10 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       if (state.selected && String(state.selected.id) === id) state.fatalText = error;
     },
   });
+
+  const radar = createBoardRadar({ state, timers, byId, locate, isClosed: () => closed });
+  const goals = createGoalHandler({ state, timers, byId, filtered });
+  const scores = new ScoreWatch((events) => goals.handle(events));
 
   // ---- reading the state ----
 
@@ -176,13 +149,9 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     const cached = readBoardCache(Date.now());
     if (cached) {
       state.matches = orderMatches(cached);
-      snapshot = updateScoreSnapshot(snapshot, state.matches);
+      scores.seed(state.matches);
     }
-    // A restarted main window keeps the hits the radar window still lists: its first new
-    // hit rewrites the stored list, which would otherwise hold that hit alone.
-    state.radarHits = recentHits(readHits(), Date.now());
-    seenClearAt = readRequest(RADAR_CLEAR_KEY)?.at ?? null;
-    seenLocateAt = readRequest(RADAR_LOCATE_KEY)?.at ?? null;
+    removers.push(radar.start());
     startTimers();
     startListeners();
     await loadList();
@@ -214,7 +183,6 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     timers.every(T.RESUBSCRIBE_CHECK_MS, () => {
       if (manager.connectedCount < lastWanted.length) void sync();
     });
-    timers.every(T.RADAR_STORAGE_CHECK_MS, checkRadarRequests);
     timers.every(T.IDLE_CHECK_MS, () => {
       const change = idleWatch.check(Date.now(), state.pins.length > 0);
       if (change === 'enter') enterIdle();
@@ -231,19 +199,10 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     const resync = (): void => void sync();
     window.addEventListener('focus', resync);
     document.addEventListener('visibilitychange', resync);
-    window.addEventListener('storage', onStorage);
     removers.push(() => {
       window.removeEventListener('focus', resync);
       document.removeEventListener('visibilitychange', resync);
-      window.removeEventListener('storage', onStorage);
     });
-    removers.push(listenHost(RADAR_LOCATE_EVENT, (id) => locate(id)));
-    removers.push(listenHost(RADAR_CLEAR_EVENT, () => clearHits()));
-    removers.push(
-      listenHost(RADAR_HELLO_EVENT, () => {
-        for (const hit of state.radarHits.slice(0, HELLO_REPLAY)) emitToAll(RADAR_HIT_EVENT, hit);
-      }),
-    );
   }
 
   // ---- the list ----
@@ -267,7 +226,9 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     // A later load (or a change of range) has taken over.
     if (closed || load !== listLoads || state.rangeKind !== 'today') return;
     const kept = finishedKept.filter((m) => !fresh.some((f) => String(f.id) === String(m.id)));
-    replaceList(mergeNowList(state.matches, [...fresh, ...kept]));
+    const list = mergeNowList(state.matches, [...fresh, ...kept]);
+    state.matches = list;
+    scores.scan(list);
     state.listError = '';
     applyPendingSelect();
     const ids = idSet(state.matches);
@@ -301,37 +262,6 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     }
   }
 
-  /** Detects goals against the snapshot, shows the list, and handles the goals. */
-  function replaceList(list: Match[]): void {
-    const events = detectScoreEvents(snapshot, list);
-    state.matches = list;
-    snapshot = updateScoreSnapshot(snapshot, list);
-    handleEvents(events);
-  }
-
-  /** After the list's own objects changed in place (a poll). */
-  function rescan(): void {
-    const events = detectScoreEvents(snapshot, state.matches);
-    snapshot = updateScoreSnapshot(snapshot, state.matches);
-    handleEvents(events);
-  }
-
-  /**
-   * After a live update of one match. Every other match was compared when it last changed,
-   * so comparing this one alone finds what a pass over the whole list would, without
-   * reading every score document again for each message of a busy feed.
-   */
-  function rescanOne(match: Match): void {
-    const events = detectScoreEvents(snapshot, [match]);
-    const entry = updateScoreSnapshot(snapshot, [match]).get(String(match.id));
-    if (snapshot.size > 0 && entry) {
-      snapshot.set(String(match.id), entry);
-    } else {
-      snapshot = updateScoreSnapshot(snapshot, state.matches);
-    }
-    handleEvents(events);
-  }
-
   async function mergeFinished(force: boolean): Promise<void> {
     const now = Date.now();
     if (finishedRunning || (!force && now - finishedAt < T.FINISHED_EVERY_MS)) return;
@@ -347,7 +277,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       const added = list.filter((m) => !shown.has(String(m.id)));
       if (added.length > 0) {
         state.matches = orderMatches([...state.matches, ...added]);
-        snapshot = updateScoreSnapshot(snapshot, state.matches);
+        scores.seed(state.matches);
       }
       saveBoardCache(state.matches, Date.now());
     } catch {
@@ -467,7 +397,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       const record = polled.get(String(match.id));
       if (record) copyPolledScore(match, record);
     }
-    rescan();
+    scores.scan(state.matches);
     checkWanted();
   }
 
@@ -548,7 +478,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       match.status = next.status ?? null;
       match.statusShort = next.statusShort ?? null;
       match.elapsed = next.elapsed ?? null;
-      rescanOne(match);
+      scores.scanOne(match, state.matches);
       tick.schedule();
       // Only a match starting or ending changes which matches the feed should carry.
       if (wasLive !== isLiveMatch(match)) checkWanted();
@@ -563,11 +493,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     const ids = applyOddsBatch(state, now);
     if (ids.length === 0) return;
     if (state.selected && ids.includes(String(state.selected.id))) void refreshSelectedOdds();
-    try {
-      radar?.evaluate(now);
-    } catch (error) {
-      console.warn('[board] 雷达评估出错', error);
-    }
+    radar.evaluate(now);
     tick.schedule();
   }
 
@@ -633,117 +559,6 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     if (!match) return;
     select(match);
     state.tab = 'odds';
-  }
-
-  // ---- goals ----
-
-  function handleEvents(events: ReturnType<typeof detectScoreEvents>): void {
-    const goals = events.filter((e): e is GoalEvent => e.type === 'goal');
-    if (goals.length === 0) return;
-    const narrowed = isNarrowed(state);
-    const listed = narrowed ? idSet(filtered()) : new Set<string>();
-    for (const goal of goals) {
-      if (!shouldAnnounce(goal.matchId, narrowed, state.pins, listed)) continue;
-      handleGoal(goal);
-    }
-  }
-
-  function handleGoal(goal: GoalEvent): void {
-    const match = byId(goal.matchId);
-    try {
-      announceGoal(goal, { role: 'main', mainAlive: true, pinnedIds: state.pins, teamName: scorerName(goal, match) });
-    } catch {
-      // Sound is a courtesy.
-    }
-    const key = `${goal.matchId}-${Date.now()}-${++bannerSeq}`;
-    state.goalBanners = withBanner(state.goalBanners, goalBanner(goal, match, key));
-    timers.after(T.GOAL_BANNER_MS, () => dismissBanner(key));
-    if (!state.goalFlash.includes(goal.matchId)) state.goalFlash = [...state.goalFlash, goal.matchId];
-    // A second goal within the flash restarts it rather than being cut short by the first.
-    timers.cancel(flashTimers.get(goal.matchId) ?? null);
-    flashTimers.set(
-      goal.matchId,
-      timers.after(T.GOAL_FLASH_MS, () => {
-        flashTimers.delete(goal.matchId);
-        state.goalFlash = state.goalFlash.filter((id) => id !== goal.matchId);
-      }),
-    );
-    emitToAll(GOAL_EVENT, goalPayload(goal, match));
-  }
-
-  function dismissBanner(key: string): void {
-    state.goalBanners = state.goalBanners.filter((b) => b.key !== key);
-  }
-
-  // ---- radar ----
-
-  function onRadarFire(fire: RadarFire): void {
-    if (closed) return;
-    const now = Date.now();
-    const key = `${fire.matchId}-${now}-${++hitSeq}`;
-    state.radarCards = [{ ...fire, key }, ...state.radarCards].slice(0, T.RADAR_CARD_LIMIT);
-    timers.after(T.RADAR_CARD_MS, () => dismissCard(key));
-    const hit = buildHitRecord(fire, byId(fire.matchId), now, hitSeq);
-    state.radarHits = recentHits([hit, ...state.radarHits], now);
-    storeHits(state.radarHits);
-    emitToAll(RADAR_HIT_EVENT, hit);
-    playRadarSound();
-  }
-
-  function playRadarSound(): void {
-    let choice = 'radar';
-    try {
-      choice = radar?.sound() ?? 'radar';
-    } catch {
-      // Keep the default.
-    }
-    try {
-      if (choice === 'radar') playRadarTone();
-      else if (choice === 'whistle') playGoalTone();
-      else if (choice === 'bell') playBellTone();
-    } catch {
-      // Sound is a courtesy.
-    }
-  }
-
-  function dismissCard(key: string): void {
-    state.radarCards = state.radarCards.filter((c) => c.key !== key);
-  }
-
-  function clearHits(): void {
-    state.radarHits = [];
-    state.radarCards = [];
-    storeHits([]);
-  }
-
-  function onStorage(event: StorageEvent): void {
-    if (closed || !event.key?.startsWith(RADAR_KEY_PREFIX)) return;
-    try {
-      radar?.reload();
-    } catch {
-      // The panel keeps its rules.
-    }
-    if (event.key === RADAR_LOCATE_KEY) {
-      const request = readRequest(RADAR_LOCATE_KEY);
-      if (request) {
-        seenLocateAt = request.at;
-        locate(request.matchId);
-      }
-    } else if (event.key === RADAR_CLEAR_KEY) checkRadarRequests();
-  }
-
-  function checkRadarRequests(): void {
-    if (closed) return;
-    const clear = readRequest(RADAR_CLEAR_KEY);
-    if (clear && clear.at !== seenClearAt) {
-      seenClearAt = clear.at;
-      clearHits();
-    }
-    const request = readRequest(RADAR_LOCATE_KEY);
-    if (request && request.at !== seenLocateAt) {
-      seenLocateAt = request.at;
-      locate(request.matchId);
-    }
   }
 
   // ---- live tick, pins, idle ----
@@ -832,13 +647,11 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       // An idle board catches up when it wakes.
       if (!state.idle) void loadList().then(() => sync());
     },
-    dismissBanner,
-    dismissCard,
-    onRadarFire,
+    dismissBanner: goals.dismissBanner,
+    dismissCard: radar.dismissCard,
+    onRadarFire: radar.onFire,
     /** The hidden radar panel plugs in here (null unplugs it). */
-    setRadarEvaluator(evaluator: RadarEvaluator | null): void {
-      radar = evaluator;
-    },
+    setRadarEvaluator: radar.setEvaluator,
     /** For tests and diagnostics: the ids last handed to the feed. */
     wantedIds: () => [...lastWanted],
     today: () => todayDate(Date.now()),
