@@ -5,7 +5,7 @@
 // reactive store) and owns every timer, listener and connection it starts until `stop`.
 
 import { getAccessToken } from '../platform/client';
-import { headlineFromReply, type HeadlineOdds } from '../match/headline';
+import { headlineFromReply } from '../match/headline';
 import {
   applyLiveUpdate,
   classifyPayload,
@@ -19,28 +19,19 @@ import {
 import { isLiveMatch, type Match } from '../match/match';
 import { dateRange, todayDate } from '../time';
 import { unlockAudio } from './board-alerts';
-import { readBoardCache, saveBoardCache } from './board-cache';
+import { readBoardCache } from './board-cache';
 import { filterBoard, type BoardCriteria } from './board-filters';
 import { createGoalHandler } from './board-goals';
-import { ScoreWatch } from './board-scores';
 import { emitToAll } from './board-host-events';
 import { IdleWatch, listenForInput } from './board-idle';
-import { copyPolledScore, idSet, mergeNowList, orderMatches, pruneById } from './board-list';
+import { createListLoader, withFailure } from './board-list-loader';
+import { copyPolledScore, orderMatches } from './board-list';
 import { DebouncedTick, buildLivePicture, LIVE_TICK_EVENT } from './board-live-tick';
-import {
-  bookmakersOf,
-  errorText,
-  fetchLiveStats,
-  fetchOdds,
-  loadDates,
-  loadFinished,
-  loadLiveList,
-  loadNowLists,
-  runWorkers,
-} from './board-loads';
+import { bookmakersOf, errorText, fetchLiveStats, fetchOdds, loadLiveList, runWorkers } from './board-loads';
 import { applyOddsBatch, queueLiveOdds } from './board-odds-batch';
 import { PINS_EVENT, readPins, storePins, togglePin as toggled } from './board-pins';
 import { createBoardRadar } from './board-radar';
+import { ScoreWatch } from './board-scores';
 import type { BoardPreset, BoardState, BookmakerFilter, StatusFilter } from './board-state';
 import { fallbackRotation, rotatingSlice, syncToken, wantedIds } from './board-subscriptions';
 import * as T from './board-timing';
@@ -70,13 +61,8 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   let fallbackTimer: ReturnType<typeof setInterval> | null = null;
   let lightRuns = 0;
   let lightStatsOffset = 0;
-  let finishedAt = Number.NEGATIVE_INFINITY;
-  let finishedRunning = false;
-  let finishedKept: Match[] = [];
-  let coverageRunning = false;
   let selectedTimer: ReturnType<typeof setInterval> | null = null;
   let pendingSelect: string | null = null;
-  let listLoads = 0;
 
   const manager = new LiveSubscriptionManager({
     onMessage: onFeedMessage,
@@ -94,6 +80,17 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   const radar = createBoardRadar({ state, timers, byId, locate, isClosed: () => closed });
   const goals = createGoalHandler({ state, timers, byId, filtered });
   const scores = new ScoreWatch((events) => goals.handle(events));
+  const lists = createListLoader({
+    state,
+    scores,
+    isClosed: () => closed,
+    token,
+    onListed() {
+      applyPendingSelect();
+      checkWanted();
+    },
+  });
+  const { loadList, mergeFinished, loadCoverage, storeStats } = lists;
 
   // ---- reading the state ----
 
@@ -203,148 +200,6 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       window.removeEventListener('focus', resync);
       document.removeEventListener('visibilitychange', resync);
     });
-  }
-
-  // ---- the list ----
-
-  /** The refresh button and the periodic refresh: the now-list, or the selected range. */
-  function loadList(): Promise<void> {
-    return state.rangeKind === 'today' ? loadNowList() : loadRange();
-  }
-
-  async function loadNowList(): Promise<void> {
-    const load = ++listLoads;
-    const auth = await token();
-    if (closed) return;
-    let fresh: Match[];
-    try {
-      fresh = await loadNowLists(auth);
-    } catch (error) {
-      if (!closed && load === listLoads) state.listError = errorText(error);
-      return;
-    }
-    // A later load (or a change of range) has taken over.
-    if (closed || load !== listLoads || state.rangeKind !== 'today') return;
-    const kept = finishedKept.filter((m) => !fresh.some((f) => String(f.id) === String(m.id)));
-    const list = mergeNowList(state.matches, [...fresh, ...kept]);
-    state.matches = list;
-    scores.scan(list);
-    state.listError = '';
-    applyPendingSelect();
-    const ids = idSet(state.matches);
-    for (const map of [state.headline, state.liveStats, state.coverage, state.pendingOdds, state.lineHistory, state.lastLineChange]) {
-      pruneById(map as Record<string, unknown>, ids);
-    }
-    void fillHeadlines(auth);
-    void mergeFinished(false);
-    saveBoardCache(state.matches, Date.now());
-    checkWanted();
-  }
-
-  async function loadRange(): Promise<void> {
-    const load = ++listLoads;
-    const kind = state.rangeKind;
-    const dates = dateRange(kind, state.customDate, Date.now());
-    state.rangeLoading = true;
-    const auth = await token();
-    try {
-      const list = await loadDates(dates, auth, () => closed || load !== listLoads);
-      if (list === null || closed || load !== listLoads) return;
-      state.matches = mergeNowList(state.matches, list);
-      state.listError = '';
-      applyPendingSelect();
-      saveBoardCache(state.matches, Date.now());
-      checkWanted();
-    } catch (error) {
-      if (!closed && load === listLoads) state.listError = errorText(error);
-    } finally {
-      if (!closed && load === listLoads) state.rangeLoading = false;
-    }
-  }
-
-  async function mergeFinished(force: boolean): Promise<void> {
-    const now = Date.now();
-    if (finishedRunning || (!force && now - finishedAt < T.FINISHED_EVERY_MS)) return;
-    finishedRunning = true;
-    finishedAt = now;
-    try {
-      const auth = await token();
-      if (closed) return;
-      const list = await loadFinished(now, auth);
-      if (closed) return;
-      finishedKept = list;
-      const shown = idSet(state.matches);
-      const added = list.filter((m) => !shown.has(String(m.id)));
-      if (added.length > 0) {
-        state.matches = orderMatches([...state.matches, ...added]);
-        scores.seed(state.matches);
-      }
-      saveBoardCache(state.matches, Date.now());
-    } catch {
-      // The finished list is a convenience; the next merge tries again.
-    } finally {
-      finishedRunning = false;
-    }
-  }
-
-  /** Lines for the first 12 matches without any, and statistics for the live ones; 2 at a time. */
-  async function fillHeadlines(auth: string | null): Promise<void> {
-    const now = Date.now();
-    const candidates = state.matches
-      .filter((m) => m.status !== 'FINISHED')
-      .filter((m) => {
-        const h = state.headline[String(m.id)];
-        if (!h) return true;
-        return !h.ah && !h.ou && (h.failedAt === undefined || now - h.failedAt > T.HEADLINE_RETRY_MS);
-      })
-      .slice(0, T.HEADLINE_FILL_BATCH);
-    const tasks: Array<() => Promise<void>> = candidates.map((m) => async () => {
-      const id = String(m.id);
-      if (closed || state.idle) return;
-      try {
-        const reply = await fetchOdds(id, auth, { bg: true });
-        if (closed) return;
-        state.headline[id] = withFailure(headlineFromReply(reply?.markets), Date.now());
-      } catch {
-        if (!closed) state.headline[id] = { ah: null, ou: null, failedAt: Date.now() };
-      }
-    });
-    for (const m of state.matches.filter(isLiveMatch)) tasks.push(() => storeStats(String(m.id), auth));
-    await runWorkers(tasks, T.FILL_WORKERS);
-  }
-
-  async function storeStats(id: string, auth: string | null): Promise<void> {
-    if (closed || state.idle) return;
-    const stats = await fetchLiveStats(id, auth);
-    if (!closed && stats && typeof stats === 'object') state.liveStats[id] = stats;
-  }
-
-  /** Coverage of every match without it, 6 at a time, until a batch fails or the filter is cleared. */
-  async function loadCoverage(): Promise<void> {
-    if (coverageRunning) return;
-    coverageRunning = true;
-    try {
-      const auth = await token();
-      const missing = state.matches.map((m) => String(m.id)).filter((id) => !state.coverage[id]);
-      for (let i = 0; i < missing.length; i += T.COVERAGE_BATCH) {
-        if (closed || !state.bookmakerFilter) return;
-        const batch = missing.slice(i, i + T.COVERAGE_BATCH);
-        const outcomes = await Promise.all(
-          batch.map(async (id) => {
-            try {
-              const reply = await fetchOdds(id, auth, { bg: true });
-              if (!closed) state.coverage[id] = bookmakersOf(reply);
-              return true;
-            } catch {
-              return false;
-            }
-          }),
-        );
-        if (outcomes.includes(false)) return;
-      }
-    } finally {
-      coverageRunning = false;
-    }
   }
 
   // ---- live subscriptions and polling ----
@@ -656,8 +511,4 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     wantedIds: () => [...lastWanted],
     today: () => todayDate(Date.now()),
   };
-}
-
-function withFailure(headline: HeadlineOdds, now: number): HeadlineOdds {
-  return !headline.ah && !headline.ou ? { ...headline, failedAt: now } : headline;
 }
