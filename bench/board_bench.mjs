@@ -1,0 +1,268 @@
+// The board in Chromium, against its goals: the first render of 600 rows, one 400 ms batch of
+// 100 live prices over 600 matches (its longest task), goal detection over 600 matches, and
+// the page's memory through one simulated hour of a live match day. Prints the figures beside
+// the goals; asserts nothing.
+//
+//   scripts/with-keyring build/test-keyring-bench node bench/board_bench.mjs
+//
+// The first three run the real match table, the board's filter, odds batch and score rules
+// on a generated day (bundled with Vite and its Vue plugin). The hour is the whole
+// application: the host in browser mode and the stand-in with its clock at 60 times speed,
+// signed in as the demo expert through the login view (so the session goes to the secret
+// store: run it under scripts/with-keyring), a live match selected and the feed running.
+// Needs build/src/shell/GOALSCOPE-CN and build/sim/goalscope-standin (GSCOPE_BUILD_DIR to
+// point elsewhere) and Debian's chromium.
+
+import { randomBytes } from 'node:crypto';
+import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { benchDir, buildDir, launchChromium, start, stop, webDir } from './browser_bench.mjs';
+
+const MATCHES = 600;
+const MOUNTS = 8;
+const MESSAGES = 100;
+const WINDOW_MS = 400;
+const BATCHES = 20;
+const GOAL_ROUNDS = 300;
+const GOALS_PER_ROUND = 3;
+const SPEED = 60;
+const SAMPLE_MINUTES = [1, 10, 20, 30, 40, 50, 60];
+
+const GOAL_RENDER_MS = 150;
+const GOAL_TASK_MS = 16;
+const GOAL_MEMORY_GROWTH = 0.1;
+
+const requireFromWeb = createRequire(path.join(webDir, 'package.json'));
+const { build } = await import(requireFromWeb.resolve('vite'));
+const { default: vue } = await import(requireFromWeb.resolve('@vitejs/plugin-vue'));
+
+async function bundleWithVue(entry, name) {
+  const result = await build({
+    configFile: false,
+    root: webDir,
+    logLevel: 'silent',
+    plugins: [vue()],
+    define: {
+      'process.env.NODE_ENV': '"production"',
+      __VUE_OPTIONS_API__: 'false',
+      __VUE_PROD_DEVTOOLS__: 'false',
+      __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false',
+    },
+    build: { write: false, minify: true, cssCodeSplit: false, lib: { entry: path.join(benchDir, entry), formats: ['iife'], name } },
+  });
+  const files = (Array.isArray(result) ? result : [result]).flatMap((output) => output.output);
+  const script = files.find((file) => file.type === 'chunk')?.code;
+  const style = files.filter((file) => file.fileName.endsWith('.css')).map((file) => file.source).join('\n');
+  if (!script) throw new Error('the benchmark bundle has no script');
+  return { script, style };
+}
+
+function summary(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], max: sorted.at(-1) };
+}
+
+const fixed = (n, digits = 1) => n.toFixed(digits).padStart(7);
+const verdict = (met) => (met ? 'met' : 'MISSED');
+function line(label, s, goal = '', digits = 1) {
+  const [min, median, max] = [s.min, s.median, s.max].map((n) => fixed(n, digits));
+  console.log(`  ${label.padEnd(46)} min ${min}  median ${median}  max ${max}${goal ? `   ${goal}` : ''}`);
+}
+
+/** The table, the batch and the goal rules on a generated day. */
+async function pageFigures(browser) {
+  const theme = await readFile(path.join(webDir, 'app/theme.css'), 'utf8');
+  const { script, style } = await bundleWithVue('board-bench-entry.ts', 'boardBench');
+  const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
+  const html = `<!doctype html><html><head><meta charset="utf-8"><title>bench</title><style>${theme}\n${style}</style></head>
+    <body><div id="app" style="height:100vh"></div></body></html>`;
+  await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
+  await page.goto('http://bench.invalid/');
+  await page.addScriptTag({ content: script });
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
+  });
+
+  const mounts = await page.evaluate(
+    async ([count, times]) => {
+      const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const results = [];
+      for (let i = 0; i < times; i += 1) {
+        const container = document.createElement('div');
+        container.style.height = '100%';
+        document.getElementById('app').replaceChildren(container);
+        await nextFrame();
+        const start = performance.now();
+        const board = boardBench.mountBoardTable(container, count);
+        await nextFrame();
+        results.push({ mount: board.mountMs, frame: performance.now() - start, rows: board.rows() });
+        if (i < times - 1) board.unmount();
+        else window.board = board;
+      }
+      return results;
+    },
+    [MATCHES, MOUNTS],
+  );
+  const longBefore = await page.evaluate(() => window.longTasks.length);
+  const batches = await page.evaluate(
+    async ([messages, windowMs, rounds]) => {
+      const results = [];
+      for (let i = 0; i < rounds; i += 1) results.push(await window.board.oddsWindow(messages, windowMs));
+      return results;
+    },
+    [MESSAGES, WINDOW_MS, BATCHES],
+  );
+  const longDuringBatches = await page.evaluate((from) => window.longTasks.slice(from), longBefore);
+  const goals = await page.evaluate(([count, rounds, perRound]) => boardBench.goalRounds(count, rounds, perRound), [MATCHES, GOAL_ROUNDS, GOALS_PER_ROUND]);
+  await page.close();
+  return { mounts, batches, longDuringBatches, goals };
+}
+
+async function signIn(page, password) {
+  await page.getByText('正在恢复会话…').waitFor({ state: 'detached' });
+  // A session an earlier run left in the secret store belongs to a stand-in that is gone.
+  const account = page.getByRole('button', { name: 'expert ▾' });
+  if (await account.isVisible()) {
+    await account.click();
+    await page.getByRole('menuitem', { name: '退出登录' }).click();
+  }
+  const guestLogin = page.getByRole('button', { name: '登录 / 注册' });
+  if (await guestLogin.isVisible()) await guestLogin.click();
+  await page.getByLabel('账号（用户名/邮箱）').fill('expert');
+  await page.getByLabel('密码', { exact: true }).fill(password);
+  await page.getByRole('button', { name: '登录', exact: true }).click();
+  await account.waitFor({ timeout: 15_000 });
+}
+
+/**
+ * Bytes of compiled code (V8's bytecode, machine code and their metadata) in a heap
+ * snapshot: the part of the JS heap that grows while the engine optimises the page's hot
+ * paths, as opposed to the data the page keeps.
+ */
+async function compiledCodeBytes(cdp) {
+  const chunks = [];
+  const onChunk = (event) => chunks.push(event.chunk);
+  cdp.on('HeapProfiler.addHeapSnapshotChunk', onChunk);
+  await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
+  cdp.off('HeapProfiler.addHeapSnapshotChunk', onChunk);
+  const { snapshot, nodes } = JSON.parse(chunks.join(''));
+  const fields = snapshot.meta.node_fields;
+  const typeAt = fields.indexOf('type');
+  const sizeAt = fields.indexOf('self_size');
+  const code = snapshot.meta.node_types[0].indexOf('code');
+  let bytes = 0;
+  for (let i = 0; i < nodes.length; i += fields.length) if (nodes[i + typeAt] === code) bytes += nodes[i + sizeAt];
+  return bytes;
+}
+
+/** The whole application through one simulated hour at 60 times speed. */
+async function hourFigures(browser) {
+  const password = randomBytes(12).toString('base64url');
+  const standin = await start(
+    path.join(buildDir, 'sim/goalscope-standin'),
+    ['--port', '0', '--test-routes', '--speed', String(SPEED), '--demo-expert-password', password],
+    {},
+    /^listening http:\/\/127\.0\.0\.1:(\d+)$/,
+  );
+  const apiBase = `http://127.0.0.1:${standin.match[1]}/api/predictx`;
+  const host = await start(path.join(buildDir, 'src/shell/GOALSCOPE-CN'), ['--serve'], { GSCOPE_API_BASE: apiBase }, /^serving (http:\/\/127\.0\.0\.1:\d+)\/\?key=(\S+)$/);
+  const matchday = async () => (await (await fetch(`${apiBase}/__test/matchday`)).json()).data;
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    // Counts what the feed brings, without touching the sockets themselves.
+    await page.addInitScript(() => {
+      window.feedMessages = 0;
+      const BrowserSocket = window.WebSocket;
+      window.WebSocket = class extends BrowserSocket {
+        constructor(url, protocols) {
+          super(url, protocols);
+          if (String(url).includes('/feed')) this.addEventListener('message', () => (window.feedMessages += 1));
+        }
+      };
+    });
+    const [origin, key] = [host.match[1], host.match[2]];
+    await page.goto(`${origin}/?key=${encodeURIComponent(key)}`);
+    await signIn(page, password);
+    await page.locator('.mt-row[data-id]').first().waitFor({ timeout: 20_000 });
+    await page.locator('.mt-row[data-id]').first().click();
+    await page.getByText('实时已连接', { exact: true }).waitFor({ timeout: 20_000 });
+    await page.mouse.move(1270, 810);
+
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('HeapProfiler.enable');
+    const measure = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      await cdp.send('HeapProfiler.collectGarbage');
+      const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+      const { nodes, jsEventListeners } = await cdp.send('Memory.getDOMCounters');
+      const state = await page.evaluate(() => ({
+        feed: window.feedMessages,
+        rows: document.querySelectorAll('.mt-row[data-id]').length,
+        banners: document.querySelectorAll('.board-goal-banner').length,
+      }));
+      return { usedSize, nodes, jsEventListeners, ...state };
+    };
+
+    const startedAt = Date.parse((await matchday()).now);
+    const samples = [];
+    for (const minutes of SAMPLE_MINUTES) {
+      for (;;) {
+        const day = await matchday();
+        if (Date.parse(day.now) - startedAt >= minutes * 60_000) {
+          const sample = { minutes, live: day.live.length, ...(await measure()) };
+          if (minutes === SAMPLE_MINUTES[0] || minutes === SAMPLE_MINUTES.at(-1)) sample.code = await compiledCodeBytes(cdp);
+          samples.push(sample);
+          break;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    }
+    await context.close();
+    return samples;
+  } finally {
+    await Promise.all([stop(host.child), stop(standin.child)]);
+  }
+}
+
+const browser = await launchChromium();
+try {
+  const { mounts, batches, longDuringBatches, goals } = await pageFigures(browser);
+  const samples = await hourFigures(browser);
+
+  console.log(`board benchmark, Chromium ${browser.version()}, viewport 1280 x 820`);
+  const later = mounts.slice(1);
+  const renderMedian = summary(later.map((m) => m.frame)).median;
+  console.log(`first render of ${MATCHES} matches in the match table (${MOUNTS} mounts; rows in the DOM: ${mounts[0].rows}; the first mount also compiles)`);
+  console.log(`  first mount: ${mounts[0].mount.toFixed(1)} ms mount+layout, ${mounts[0].frame.toFixed(1)} ms to the first frame`);
+  line('mount, style and layout, ms', summary(later.map((m) => m.mount)));
+  line('mount to first frame, ms', summary(later.map((m) => m.frame)), `goal ≤ ${GOAL_RENDER_MS} ms: ${verdict(renderMedian <= GOAL_RENDER_MS && mounts[0].frame <= GOAL_RENDER_MS)} (first ${mounts[0].frame.toFixed(1)})`);
+
+  const tickMax = Math.max(...batches.map((b) => b.tickMs));
+  console.log(`odds batch: ${MESSAGES} feed messages over ${MATCHES} matches within ${WINDOW_MS} ms, then the batch tick; ${BATCHES} rounds (${batches.at(-1).applied} records landed, ${batches.at(-1).flashing} rows flashing in view)`);
+  line('longest feed-message task, ms', summary(batches.map((b) => b.messageMaxMs)));
+  line('batch tick (land, re-render, layout), ms', summary(batches.map((b) => b.tickMs)), `goal ≤ ${GOAL_TASK_MS} ms: ${verdict(tickMax <= GOAL_TASK_MS)}`);
+  line('batch tick to the next frame, ms', summary(batches.map((b) => b.frameMs)));
+  console.log(`  long tasks (> 50 ms) during the batches: ${longDuringBatches.length}${longDuringBatches.length ? ` (${longDuringBatches.map((d) => d.toFixed(0)).join(', ')} ms)` : ''}`);
+
+  console.log(`goal detection: detectScoreEvents + updateScoreSnapshot over ${MATCHES} matches, ${GOALS_PER_ROUND} new goals each, ${GOAL_ROUNDS} rounds (goals found: ${goals.reduce((n, g) => n + g.events, 0)})`);
+  line('per update, ms', summary(goals.map((g) => g.ms)), '', 3);
+
+  const base = samples[0];
+  const end = samples.at(-1);
+  const growth = (end.usedSize - base.usedSize) / base.usedSize;
+  console.log(`page memory, the application signed in against the stand-in at speed ${SPEED} (one simulated hour in one minute), after a forced GC`);
+  console.log(`  ${'minute'.padStart(6)} ${'JS heap MB'.padStart(11)} ${'DOM nodes'.padStart(10)} ${'listeners'.padStart(10)} ${'feed msgs'.padStart(10)} ${'live'.padStart(5)} ${'rows'.padStart(5)} ${'banners'.padStart(8)}`);
+  for (const s of samples) {
+    console.log(`  ${String(s.minutes).padStart(6)} ${(s.usedSize / 2 ** 20).toFixed(2).padStart(11)} ${String(s.nodes).padStart(10)} ${String(s.jsEventListeners).padStart(10)} ${String(s.feed).padStart(10)} ${String(s.live).padStart(5)} ${String(s.rows).padStart(5)} ${String(s.banners).padStart(8)}`);
+  }
+  const percent = (x) => `${x >= 0 ? '+' : ''}${(x * 100).toFixed(1)} %`;
+  console.log(`  after the hour against after the first minute: ${percent(growth)}   goal within ±${GOAL_MEMORY_GROWTH * 100} %: ${verdict(Math.abs(growth) <= GOAL_MEMORY_GROWTH)}`);
+  const mb = (bytes) => `${(bytes / 2 ** 20).toFixed(2)} MB`;
+  const dataGrowth = (end.usedSize - end.code - (base.usedSize - base.code)) / (base.usedSize - base.code);
+  console.log(`  of which compiled code: ${mb(base.code)} -> ${mb(end.code)}; the heap without it: ${mb(base.usedSize - base.code)} -> ${mb(end.usedSize - end.code)} (${percent(dataGrowth)})`);
+} finally {
+  await browser.close();
+}
