@@ -142,7 +142,8 @@ describe('fallback poll', () => {
     const mark = platform.host.apiCalls.length;
     await settle(30_000);
     const second = oddsIds(mark);
-    expect(second).toEqual(['21', '22', '23', '24', '25', ...Array.from({ length: 15 }, (_, k) => String(k + 1))]);
+    expect(second.map(Number).sort((a, b) => a - b)).toEqual([...Array.from({ length: 15 }, (_, k) => k + 1), 21, 22, 23, 24, 25]);
+    expect(second.slice(0, 3)).toEqual(['21', '22', '23']);
     expect(Object.keys(state.coverage)).toHaveLength(25);
   });
 });

@@ -4,7 +4,7 @@
 // the other windows what is live. It works on the state record it is given (the view's
 // reactive store) and owns every timer, listener and connection it starts until `stop`.
 
-import { getAccessToken } from '../platform/client';
+import { getAccessToken, READ_SLOT_LIMIT } from '../platform/client';
 import { headlineFromReply } from '../match/headline';
 import {
   applyLiveUpdate,
@@ -264,11 +264,14 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     if (closed) return;
     const { batch, nextOffset } = fallbackRotation(state.matches.filter(isLiveMatch), fallbackOffset);
     fallbackOffset = nextOffset;
-    await Promise.all(
-      batch.map(async (m) => {
+    // As many at once as the client has read slots: the rest wait here rather than in the
+    // client's queue, so that a board going idle meanwhile sends none of them.
+    await runWorkers(
+      batch.map((m) => async () => {
         const id = String(m.id);
+        if (closed || state.idle) return;
         try {
-          const [reply, stats] = await Promise.all([fetchOdds(id, auth), fetchLiveStats(id, auth).catch(() => null)]);
+          const [reply, stats] = await Promise.all([fetchOdds(id, auth), fetchLiveStats(id, auth, false).catch(() => null)]);
           if (closed) return;
           state.coverage[id] = bookmakersOf(reply);
           state.headline[id] = withFailure(headlineFromReply(reply?.markets), Date.now());
@@ -277,6 +280,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
           // This match waits for the next poll.
         }
       }),
+      READ_SLOT_LIMIT,
     );
     if (closed) return;
     if (state.selected && isLiveMatch(state.selected)) void refreshSelectedOdds();

@@ -44,8 +44,9 @@ export function fetchOdds(id: string, token: string | null, options: { bg?: bool
   return api<OddsReply | null>('GET', matchEndpoints.odds(id), { token, ...options });
 }
 
-export function fetchLiveStats(id: string, token: string | null): Promise<LiveStats | null> {
-  return api<LiveStats | null>('GET', matchEndpoints.liveStats(id), { token, bg: true });
+/** Background reads (`bg`) unless a poll stands in for the feed. */
+export function fetchLiveStats(id: string, token: string | null, bg = true): Promise<LiveStats | null> {
+  return api<LiveStats | null>('GET', matchEndpoints.liveStats(id), { token, bg });
 }
 
 /** The distinct bookmakers of every market of a reply. */
