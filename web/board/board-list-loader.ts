@@ -96,7 +96,8 @@ export function createListLoader({ state, scores, isClosed, token, onListed }: L
 
   async function mergeFinished(force: boolean): Promise<void> {
     const now = Date.now();
-    if (finishedRunning || (!force && now - finishedAt < T.FINISHED_EVERY_MS)) return;
+    // An idle board asks for nothing of its own accord.
+    if (finishedRunning || (!force && (state.idle || now - finishedAt < T.FINISHED_EVERY_MS))) return;
     finishedRunning = true;
     finishedAt = now;
     try {
