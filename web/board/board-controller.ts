@@ -170,6 +170,13 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   }
 
   function startTimers(): void {
+    // First, so that when the pause begins at the same moment as a refresh is due (their
+    // periods line up), the refresh already sees the board idle.
+    timers.every(T.IDLE_CHECK_MS, () => {
+      const change = idleWatch.check(Date.now(), state.pins.length > 0);
+      if (change === 'enter') enterIdle();
+      else if (change === 'leave') wake();
+    });
     timers.every(T.LIST_REFRESH_MS, periodicRefresh);
     timers.every(T.LIGHT_REFRESH_MS, () => void lightRefresh());
     timers.every(T.ODDS_BATCH_MS, oddsBatch);
@@ -179,11 +186,6 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     });
     timers.every(T.RESUBSCRIBE_CHECK_MS, () => {
       if (manager.connectedCount < lastWanted.length) void sync();
-    });
-    timers.every(T.IDLE_CHECK_MS, () => {
-      const change = idleWatch.check(Date.now(), state.pins.length > 0);
-      if (change === 'enter') enterIdle();
-      else if (change === 'leave') wake();
     });
   }
 
