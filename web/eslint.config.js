@@ -11,7 +11,7 @@ import tseslint from 'typescript-eslint';
 const viewFiles = ['**/*.vue', '{app,board,ledger,ai,stream,settings}/**/*.ts'];
 
 export default defineConfig([
-  globalIgnores(['dist/', 'node_modules/', '../test-results/']),
+  globalIgnores(['dist/', 'node_modules/', 'test-results/', 'playwright-report/']),
   ...tseslint.configs.recommended,
   ...pluginVue.configs['flat/recommended'],
   {
