@@ -260,6 +260,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
 
   async function fallbackPoll(): Promise<void> {
     if (closed || state.idle) return;
+    const startedAt = Date.now();
     const auth = await token();
     if (closed) return;
     await pollLiveScores(auth);
@@ -286,8 +287,10 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     );
     if (closed) return;
     if (state.selected && isLiveMatch(state.selected)) void refreshSelectedOdds();
-    lastFallbackAt = Date.now();
-    state.pollFallbackActive = true;
+    // The poll counts from its start: one that took long (or ran across a jump of the
+    // clock) does not keep the mark on "polling" beyond its time.
+    lastFallbackAt = startedAt;
+    state.pollFallbackActive = Date.now() - startedAt < T.FALLBACK_ACTIVE_MS;
     sendTick();
   }
 
