@@ -110,17 +110,23 @@ export interface BatchFigures {
 
 export interface BoardBench {
   mountMs: number;
+  /** The day's list lands in a table mounted empty; milliseconds to patched and laid out. */
+  landList(): Promise<number>;
   rows(): number;
   /** 100 feed messages spread over 400 ms, then the batch tick, as the board's timer runs it. */
   oddsWindow(messages: number, windowMs: number): Promise<BatchFigures>;
   unmount(): void;
 }
 
-export function mountBoardTable(container: HTMLElement, count: number): BoardBench {
+/**
+ * The table mounted with the day's list, or (`empty`) with none: the board mounts its table
+ * before its first list load, so the 600 rows then land in a table already there.
+ */
+export function mountBoardTable(container: HTMLElement, count: number, empty = false): BoardBench {
   const now = Date.now();
   const data = generate(count, now);
   const state = reactive({
-    matches: data.matches,
+    matches: empty ? [] : data.matches,
     headline: data.headline,
     liveStats: data.liveStats,
     pendingOdds: {} as Record<string, HeadlineOdds>,
@@ -168,6 +174,13 @@ export function mountBoardTable(container: HTMLElement, count: number): BoardBen
 
   return {
     mountMs,
+    async landList() {
+      const begin = performance.now();
+      state.matches = data.matches;
+      await nextTick();
+      void container.getBoundingClientRect().height;
+      return performance.now() - begin;
+    },
     rows: () => container.querySelectorAll('[data-id]').length,
     async oddsWindow(messages, windowMs) {
       round += 1;

@@ -1,18 +1,21 @@
 // The board in Chromium, against its goals: the first render of 600 rows, one 400 ms batch of
 // 100 live prices over 600 matches (its longest task), goal detection over 600 matches, and
-// the page's memory through one simulated hour of a live match day. Prints the figures beside
-// the goals; asserts nothing.
+// the page's memory through one simulated hour of a live match day (and a second hour, to see
+// whether it levels off). Prints the figures beside the goals; asserts nothing. About three
+// minutes.
 //
 //   scripts/with-keyring build/test-keyring-bench node bench/board_bench.mjs
 //
 // The first three run the real match table, the board's filter, odds batch and score rules
-// on a generated day (bundled with Vite and its Vue plugin). The hour is the whole
+// on a generated day (bundled with Vite and its Vue plugin). The first render is the list
+// landing in the table the board mounted before its first load, in a fresh page each time. The hour is the whole
 // application: the host in browser mode and the stand-in with its clock at 60 times speed,
 // signed in as the demo expert through the login view (so the session goes to the secret
 // store: run it under scripts/with-keyring), a live match selected and the feed running.
 // Needs build/src/shell/GOALSCOPE-CN and build/sim/goalscope-standin (GSCOPE_BUILD_DIR to
 // point elsewhere) and Debian's chromium.
 
+import { spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
@@ -21,13 +24,16 @@ import { benchDir, buildDir, launchChromium, start, stop, webDir } from './brows
 
 const MATCHES = 600;
 const MOUNTS = 8;
+const LANDINGS = 5;
 const MESSAGES = 100;
 const WINDOW_MS = 400;
 const BATCHES = 20;
 const GOAL_ROUNDS = 300;
 const GOALS_PER_ROUND = 3;
 const SPEED = 60;
-const SAMPLE_MINUTES = [1, 10, 20, 30, 40, 50, 60];
+// The goal compares minute 60 with minute 1; the second hour shows whether growth levels off.
+const SAMPLE_MINUTES = [1, 10, 20, 30, 40, 50, 60, 90, 120];
+const HOUR = 60;
 
 const GOAL_RENDER_MS = 150;
 const GOAL_TASK_MS = 16;
@@ -74,12 +80,36 @@ function line(label, s, goal = '', digits = 1) {
 async function pageFigures(browser) {
   const theme = await readFile(path.join(webDir, 'app/theme.css'), 'utf8');
   const { script, style } = await bundleWithVue('board-bench-entry.ts', 'boardBench');
-  const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
   const html = `<!doctype html><html><head><meta charset="utf-8"><title>bench</title><style>${theme}\n${style}</style></head>
     <body><div id="app" style="height:100vh"></div></body></html>`;
-  await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
-  await page.goto('http://bench.invalid/');
-  await page.addScriptTag({ content: script });
+  const freshPage = async () => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
+    await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
+    await page.goto('http://bench.invalid/');
+    await page.addScriptTag({ content: script });
+    return page;
+  };
+
+  // As the board gets its list: the table is there (empty) when the 600 matches arrive. Each
+  // in a fresh page, so the engine meets the code as cold as at the application's start.
+  const landings = [];
+  for (let i = 0; i < LANDINGS; i += 1) {
+    const fresh = await freshPage();
+    landings.push(
+      await fresh.evaluate(async (count) => {
+        const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+        const board = boardBench.mountBoardTable(document.getElementById('app'), count, true);
+        await nextFrame();
+        const start = performance.now();
+        const patched = await board.landList();
+        await nextFrame();
+        return { patched, frame: performance.now() - start, rows: board.rows() };
+      }, MATCHES),
+    );
+    await fresh.close();
+  }
+
+  const page = await freshPage();
   await page.evaluate(() => {
     window.longTasks = [];
     new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
@@ -117,23 +147,15 @@ async function pageFigures(browser) {
   const longDuringBatches = await page.evaluate((from) => window.longTasks.slice(from), longBefore);
   const goals = await page.evaluate(([count, rounds, perRound]) => boardBench.goalRounds(count, rounds, perRound), [MATCHES, GOAL_ROUNDS, GOALS_PER_ROUND]);
   await page.close();
-  return { mounts, batches, longDuringBatches, goals };
+  return { landings, mounts, batches, longDuringBatches, goals };
 }
 
 async function signIn(page, password) {
-  await page.getByText('正在恢复会话…').waitFor({ state: 'detached' });
-  // A session an earlier run left in the secret store belongs to a stand-in that is gone.
-  const account = page.getByRole('button', { name: 'expert ▾' });
-  if (await account.isVisible()) {
-    await account.click();
-    await page.getByRole('menuitem', { name: '退出登录' }).click();
-  }
-  const guestLogin = page.getByRole('button', { name: '登录 / 注册' });
-  if (await guestLogin.isVisible()) await guestLogin.click();
+  await page.getByRole('button', { name: '登录 / 注册' }).click();
   await page.getByLabel('账号（用户名/邮箱）').fill('expert');
   await page.getByLabel('密码', { exact: true }).fill(password);
   await page.getByRole('button', { name: '登录', exact: true }).click();
-  await account.waitFor({ timeout: 15_000 });
+  await page.getByRole('button', { name: 'expert ▾' }).waitFor({ timeout: 15_000 });
 }
 
 /**
@@ -170,6 +192,9 @@ async function hourFigures(browser) {
   const host = await start(path.join(buildDir, 'src/shell/GOALSCOPE-CN'), ['--serve'], { GSCOPE_API_BASE: apiBase }, /^serving (http:\/\/127\.0\.0\.1:\d+)\/\?key=(\S+)$/);
   const matchday = async () => (await (await fetch(`${apiBase}/__test/matchday`)).json()).data;
   try {
+    // A session an earlier run left in the secret store belongs to a stand-in that is gone
+    // (nothing to clear is no error).
+    spawnSync('secret-tool', ['clear', 'service', 'com.goalscope.analyst-assistant.cn', 'account', 'session']);
     const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
     const page = await context.newPage();
     // Counts what the feed brings, without touching the sockets themselves.
@@ -213,7 +238,7 @@ async function hourFigures(browser) {
         const day = await matchday();
         if (Date.parse(day.now) - startedAt >= minutes * 60_000) {
           const sample = { minutes, live: day.live.length, ...(await measure()) };
-          if (minutes === SAMPLE_MINUTES[0] || minutes === SAMPLE_MINUTES.at(-1)) sample.code = await compiledCodeBytes(cdp);
+          if ([SAMPLE_MINUTES[0], HOUR, SAMPLE_MINUTES.at(-1)].includes(minutes)) sample.code = await compiledCodeBytes(cdp);
           samples.push(sample);
           break;
         }
@@ -229,16 +254,19 @@ async function hourFigures(browser) {
 
 const browser = await launchChromium();
 try {
-  const { mounts, batches, longDuringBatches, goals } = await pageFigures(browser);
+  const { landings, mounts, batches, longDuringBatches, goals } = await pageFigures(browser);
   const samples = await hourFigures(browser);
 
   console.log(`board benchmark, Chromium ${browser.version()}, viewport 1280 x 820`);
+  const landed = summary(landings.map((l) => l.frame));
+  console.log(`first render of ${MATCHES} matches: the list landing in the table the board mounted before its first load (${LANDINGS} fresh pages; rows in the DOM: ${landings[0].rows})`);
+  line('list set to patched and laid out, ms', summary(landings.map((l) => l.patched)));
+  line('list set to the first frame, ms', landed, `goal ≤ ${GOAL_RENDER_MS} ms: ${verdict(landed.max <= GOAL_RENDER_MS)}`);
   const later = mounts.slice(1);
-  const renderMedian = summary(later.map((m) => m.frame)).median;
-  console.log(`first render of ${MATCHES} matches in the match table (${MOUNTS} mounts; rows in the DOM: ${mounts[0].rows}; the first mount also compiles)`);
+  console.log(`the table mounted with all ${MATCHES} at once (${MOUNTS} mounts in one page; the first meets the code cold)`);
   console.log(`  first mount: ${mounts[0].mount.toFixed(1)} ms mount+layout, ${mounts[0].frame.toFixed(1)} ms to the first frame`);
-  line('mount, style and layout, ms', summary(later.map((m) => m.mount)));
-  line('mount to first frame, ms', summary(later.map((m) => m.frame)), `goal ≤ ${GOAL_RENDER_MS} ms: ${verdict(renderMedian <= GOAL_RENDER_MS && mounts[0].frame <= GOAL_RENDER_MS)} (first ${mounts[0].frame.toFixed(1)})`);
+  line('later mounts: mount, style and layout, ms', summary(later.map((m) => m.mount)));
+  line('later mounts: mount to first frame, ms', summary(later.map((m) => m.frame)));
 
   const tickMax = Math.max(...batches.map((b) => b.tickMs));
   console.log(`odds batch: ${MESSAGES} feed messages over ${MATCHES} matches within ${WINDOW_MS} ms, then the batch tick; ${BATCHES} rounds (${batches.at(-1).applied} records landed, ${batches.at(-1).flashing} rows flashing in view)`);
@@ -251,9 +279,10 @@ try {
   line('per update, ms', summary(goals.map((g) => g.ms)), '', 3);
 
   const base = samples[0];
-  const end = samples.at(-1);
+  const end = samples.find((s) => s.minutes === HOUR);
+  const last = samples.at(-1);
   const growth = (end.usedSize - base.usedSize) / base.usedSize;
-  console.log(`page memory, the application signed in against the stand-in at speed ${SPEED} (one simulated hour in one minute), after a forced GC`);
+  console.log(`page memory, the application signed in against the stand-in at speed ${SPEED} (one simulated hour in one real minute), after a forced GC`);
   console.log(`  ${'minute'.padStart(6)} ${'JS heap MB'.padStart(11)} ${'DOM nodes'.padStart(10)} ${'listeners'.padStart(10)} ${'feed msgs'.padStart(10)} ${'live'.padStart(5)} ${'rows'.padStart(5)} ${'banners'.padStart(8)}`);
   for (const s of samples) {
     console.log(`  ${String(s.minutes).padStart(6)} ${(s.usedSize / 2 ** 20).toFixed(2).padStart(11)} ${String(s.nodes).padStart(10)} ${String(s.jsEventListeners).padStart(10)} ${String(s.feed).padStart(10)} ${String(s.live).padStart(5)} ${String(s.rows).padStart(5)} ${String(s.banners).padStart(8)}`);
@@ -263,6 +292,9 @@ try {
   const mb = (bytes) => `${(bytes / 2 ** 20).toFixed(2)} MB`;
   const dataGrowth = (end.usedSize - end.code - (base.usedSize - base.code)) / (base.usedSize - base.code);
   console.log(`  of which compiled code: ${mb(base.code)} -> ${mb(end.code)}; the heap without it: ${mb(base.usedSize - base.code)} -> ${mb(end.usedSize - end.code)} (${percent(dataGrowth)})`);
+  const secondHour = (last.usedSize - end.usedSize) / end.usedSize;
+  const secondHourData = (last.usedSize - last.code - (end.usedSize - end.code)) / (end.usedSize - end.code);
+  console.log(`  the second hour (minute ${last.minutes} against minute ${HOUR}): ${percent(secondHour)}; without compiled code ${percent(secondHourData)}`);
 } finally {
   await browser.close();
 }

@@ -303,7 +303,6 @@ test('the hover card opens with the head-to-head record and the lines', async ({
   const card = page.locator('[data-hover-card]');
   await expect(card).toBeVisible({ timeout: 10_000 });
   await expect(card.locator('h4').first()).toHaveText(/^历史对阵（最近 \d+ 场）$/);
-  await expect(card).toContainText('亚盘');
   await expect(card.getByText('亚盘', { exact: true })).toBeVisible();
   // The whole card stays inside the window.
   const box = (await card.boundingBox())!;
