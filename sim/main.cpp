@@ -41,8 +41,8 @@ int serve(const standin_options& options) {
   asio::io_context ioc{1};
   listener server(ioc, options.port);
   state.port = server.port();
-  auto demo = seed_demo_accounts(state.db, state.accounts, state.applications, state.wallets,
-                                 options.demo);
+  auto demo =
+      seed_demo_accounts(state.db, state.accounts, state.applications, state.wallets, options.demo);
   add_all_routes(state.routes, options);
   start_live_service(ioc, state);
 

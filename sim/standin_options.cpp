@@ -26,31 +26,29 @@ struct numbers {
 
 po::options_description describe(standin_options& o, numbers& n) {
   po::options_description d("goalscope-standin: stand-in platform services on 127.0.0.1");
-  d.add_options()
-    ("help", "show this text")
-    ("port", po::value(&n.port)->default_value(o.port), "port to listen on (0: any free port)")
-    ("db", po::value(&o.db_path)->default_value(o.db_path),
-     "SQLite database file, created on first run (default: in memory)")
-    ("seed", po::value(&o.seed)->default_value(o.seed), "seed of the generated data")
-    ("token-ttl", po::value(&n.token_ttl)->default_value(o.token_ttl.count()),
-     "access token lifetime in seconds")
-    ("refresh-ttl", po::value(&n.refresh_ttl)->default_value(o.refresh_ttl.count()),
-     "refresh token lifetime in seconds")
-    ("code-ttl", po::value(&n.code_ttl)->default_value(o.code_ttl.count()),
-     "lifetime of e-mail codes and cross-side activation codes in seconds")
-    ("rate-limit", po::value(&n.rate_limit)->default_value(o.rate_limit),
-     "requests allowed per token in each 10 s window (0: unlimited)")
-    ("test-routes", po::bool_switch(&o.test_routes), "enable the /__test routes for tests")
-    ("demo-user-password", po::value(&o.demo.user)->default_value(o.demo.user),
-     "password of the demo user account")
-    ("demo-expert-password", po::value(&o.demo.expert)->default_value(o.demo.expert),
-     "password of the demo certified-expert account");
-  d.add_options()
-    ("start-time", po::value(&o.matchday.start_time),
-     "simulated start of the match day, a UTC time such as 2025-05-10T12:00:00Z "
-     "(default: now); with the seed it fixes the whole day")
-    ("speed", po::value(&o.matchday.speed)->default_value(o.matchday.speed),
-     "simulated seconds per real second (0 stops the clock)");
+  d.add_options()("help", "show this text")("port", po::value(&n.port)->default_value(o.port),
+                                            "port to listen on (0: any free port)")(
+      "db", po::value(&o.db_path)->default_value(o.db_path),
+      "SQLite database file, created on first run (default: in memory)")(
+      "seed", po::value(&o.seed)->default_value(o.seed), "seed of the generated data")(
+      "token-ttl", po::value(&n.token_ttl)->default_value(o.token_ttl.count()),
+      "access token lifetime in seconds")(
+      "refresh-ttl", po::value(&n.refresh_ttl)->default_value(o.refresh_ttl.count()),
+      "refresh token lifetime in seconds")(
+      "code-ttl", po::value(&n.code_ttl)->default_value(o.code_ttl.count()),
+      "lifetime of e-mail codes and cross-side activation codes in seconds")(
+      "rate-limit", po::value(&n.rate_limit)->default_value(o.rate_limit),
+      "requests allowed per token in each 10 s window (0: unlimited)")(
+      "test-routes", po::bool_switch(&o.test_routes), "enable the /__test routes for tests")(
+      "demo-user-password", po::value(&o.demo.user)->default_value(o.demo.user),
+      "password of the demo user account")("demo-expert-password",
+                                           po::value(&o.demo.expert)->default_value(o.demo.expert),
+                                           "password of the demo certified-expert account");
+  d.add_options()("start-time", po::value(&o.matchday.start_time),
+                  "simulated start of the match day, a UTC time such as 2025-05-10T12:00:00Z "
+                  "(default: now); with the seed it fixes the whole day")(
+      "speed", po::value(&o.matchday.speed)->default_value(o.matchday.speed),
+      "simulated seconds per real second (0 stops the clock)");
   return d;
 }
 
@@ -59,7 +57,8 @@ std::optional<std::string> check(const numbers& n, const standin_options& o) {
   constexpr long long ten_years = 10LL * 365 * 24 * 3600;
   if (n.port < 0 || n.port > 65535) return "--port must be 0 to 65535";
   if (n.token_ttl < 1 || n.token_ttl > ten_years) return "--token-ttl must be 1 s to ten years";
-  if (n.refresh_ttl < 1 || n.refresh_ttl > ten_years) return "--refresh-ttl must be 1 s to ten years";
+  if (n.refresh_ttl < 1 || n.refresh_ttl > ten_years)
+    return "--refresh-ttl must be 1 s to ten years";
   if (n.code_ttl < 1 || n.code_ttl > 24 * 3600) return "--code-ttl must be 1 s to one day";
   if (n.rate_limit < 0 || n.rate_limit > 1'000'000) return "--rate-limit must be 0 to 1000000";
   if (o.demo.user.empty() || o.demo.expert.empty()) return "demo passwords must not be empty";

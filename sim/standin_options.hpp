@@ -11,16 +11,16 @@
 namespace gscope::standin {
 
 struct standin_options {
-  unsigned short port = 0;            // 0: any free port
-  std::string db_path = ":memory:";   // SQLite file, created on first run
-  std::uint64_t seed = 1;             // makes generated data repeatable
+  unsigned short port = 0;           // 0: any free port
+  std::string db_path = ":memory:";  // SQLite file, created on first run
+  std::uint64_t seed = 1;            // makes generated data repeatable
   std::chrono::seconds token_ttl{3600};
   std::chrono::seconds refresh_ttl{30 * 24 * 3600};
   std::chrono::seconds code_ttl{600};  // e-mail codes and cross-side activation codes
-  unsigned rate_limit = 0;            // requests per token and 10 s window; 0: off
+  unsigned rate_limit = 0;             // requests per token and 10 s window; 0: off
   bool test_routes = false;
   demo_passwords demo{"demo123456", "expert123456"};  // printed at start so people can sign in
-  matchday_options matchday;          // the simulated match day: its start and speed
+  matchday_options matchday;  // the simulated match day: its start and speed
 };
 
 // Reads the command line. Returns nothing when the program should stop at once with

@@ -18,11 +18,11 @@
 
 namespace {
 
-using nlohmann::json;
 using gscope::test::call_api;
 using gscope::test::feed_client;
 using gscope::test::post_json;
 using gscope::test::standin_process;
+using nlohmann::json;
 using namespace std::chrono_literals;
 
 // A stopped clock at a moment with several matches in play: nothing moves unless a test
@@ -55,9 +55,7 @@ std::vector<json> matches_in_a_half(const standin_process& s) {
   return out;
 }
 
-json fulltime_of(const json& match_record) {
-  return json::parse(match_record["score"].get<std::string>())["fulltime"];
-}
+json fulltime_of(const json& match_record) { return json::parse(match_record["score"].get<std::string>())["fulltime"]; }
 
 // Pumps the feed until a frame from index `from` on satisfies `wanted`, or the deadline.
 const json* wait_for(feed_client& feed, std::size_t from, const std::function<bool(const json&)>& wanted,
@@ -91,10 +89,10 @@ TEST(StandinBoard, GuestsReadTheCatalogueAndASentTokenIsStillChecked) {
   standin_process standin({"--start-time", "2025-05-10T14:00:00Z", "--speed", "0", "--token-ttl", "1"});
   std::string id = get_data(standin, "/matches?status=IN_PLAY&pageSize=1")["records"][0]["id"];
   std::string token = sign_in_user(standin);
-  for (std::string sub : {"", "/events", "/statistics", "/live-stats", "/odds?scope=all", "/odds?scope=main",
-                          "/odds?scope=all&bookmakers=all", "/opening-snapshot", "/ht-snapshot",
-                          "/odds-history?limit=50&mainOnly=true", "/h2h", "/recent-form", "/lineups",
-                          "/intel-brief", "/goal-timing?window=30"}) {
+  for (std::string sub :
+       {"", "/events", "/statistics", "/live-stats", "/odds?scope=all", "/odds?scope=main",
+        "/odds?scope=all&bookmakers=all", "/opening-snapshot", "/ht-snapshot", "/odds-history?limit=50&mainOnly=true",
+        "/h2h", "/recent-form", "/lineups", "/intel-brief", "/goal-timing?window=30"}) {
     std::string path = "/matches/" + id + sub;
     SCOPED_TRACE(path);
     EXPECT_FALSE(get_data(standin, path).is_null());

@@ -17,8 +17,8 @@ struct account {
   std::string nickname;
   std::optional<std::string> email;
   std::string password_hash;
-  std::string client_role;  // USER or CERTIFIED_EXPERT
-  std::string cert_level;   // NONE, CERTIFIED or EXPERT
+  std::string client_role;      // USER or CERTIFIED_EXPERT
+  std::string cert_level;       // NONE, CERTIFIED or EXPERT
   std::int64_t created_at = 0;  // ms since the epoch
 };
 

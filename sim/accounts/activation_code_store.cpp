@@ -32,8 +32,8 @@ std::string activation_code_store::issue(std::int64_t account_id) {
 }
 
 std::optional<std::int64_t> activation_code_store::owner(std::string_view code) const {
-  auto stmt = db_.prepare(
-      "SELECT account_id FROM activation_codes WHERE digest = ? AND expires_at > ?");
+  auto stmt =
+      db_.prepare("SELECT account_id FROM activation_codes WHERE digest = ? AND expires_at > ?");
   stmt.bind_all(token_digest(normalise_readable_code(code)), epoch_ms_now());
   if (!stmt.step()) return std::nullopt;
   return stmt.integer(0);

@@ -30,19 +30,17 @@ void approve(application_store& applications, std::int64_t account_id, std::stri
 }  // namespace
 
 std::vector<demo_account> seed_demo_accounts(database& db, account_store& accounts,
-                                             application_store& applications,
-                                             wallet_store& wallets,
+                                             application_store& applications, wallet_store& wallets,
                                              const demo_passwords& passwords) {
   database::transaction tx(db);
   std::int64_t user = ensure_account(
       accounts, {0, "demo", "演示用户", std::nullopt, "", std::string(role_user), "NONE", 0},
       passwords.user);
   wallets.open_with(user, demo_user_gold_cents);
-  std::int64_t expert = ensure_account(
-      accounts,
-      {0, "expert", "演示分析师", "expert@example.com", "", std::string(role_certified_expert),
-       "EXPERT", 0},
-      passwords.expert);
+  std::int64_t expert = ensure_account(accounts,
+                                       {0, "expert", "演示分析师", "expert@example.com", "",
+                                        std::string(role_certified_expert), "EXPERT", 0},
+                                       passwords.expert);
   approve(applications, expert, application_expert);
   approve(applications, expert, application_host);
   wallets.open_with(expert, demo_expert_gold_cents);

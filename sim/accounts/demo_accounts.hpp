@@ -24,8 +24,7 @@ struct demo_account {
 // with some gold. A database kept from an earlier run is brought in step with the passwords
 // of this run and keeps its balances.
 std::vector<demo_account> seed_demo_accounts(database& db, account_store& accounts,
-                                             application_store& applications,
-                                             wallet_store& wallets,
+                                             application_store& applications, wallet_store& wallets,
                                              const demo_passwords& passwords);
 
 }  // namespace gscope::standin

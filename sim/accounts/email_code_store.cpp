@@ -51,8 +51,7 @@ void email_code_store::put(std::string_view email, code_purpose purpose, std::in
       .run();
 }
 
-email_code_store::check_result email_code_store::check(std::string_view email,
-                                                       code_purpose purpose,
+email_code_store::check_result email_code_store::check(std::string_view email, code_purpose purpose,
                                                        std::int64_t account_id,
                                                        std::string_view code) {
   const std::string mailbox = mailbox_key(email);

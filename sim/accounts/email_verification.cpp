@@ -26,9 +26,12 @@ std::optional<account_error> email_verification::check_code(std::string_view ema
                                                             std::int64_t account_id,
                                                             std::string_view code) {
   switch (codes.check(email, purpose, account_id, code)) {
-    case email_code_store::check_result::accepted: return std::nullopt;
-    case email_code_store::check_result::locked: return account_error::code_attempts_exceeded;
-    case email_code_store::check_result::wrong: break;
+    case email_code_store::check_result::accepted:
+      return std::nullopt;
+    case email_code_store::check_result::locked:
+      return account_error::code_attempts_exceeded;
+    case email_code_store::check_result::wrong:
+      break;
   }
   return account_error::code_invalid;
 }

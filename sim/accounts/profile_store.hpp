@@ -11,8 +11,8 @@ namespace gscope::standin {
 // when the terms were accepted, and where the sign-up came from.
 struct account_profile {
   std::int64_t account_id = 0;
-  std::string birth_date;        // YYYY-MM-DD
-  std::string residence_region;  // HK, MO, TW or OTHER
+  std::string birth_date;              // YYYY-MM-DD
+  std::string residence_region;        // HK, MO, TW or OTHER
   std::int64_t terms_accepted_at = 0;  // ms since the epoch
   std::optional<std::string> utm_source;
   std::optional<std::string> utm_medium;

@@ -29,7 +29,8 @@ std::optional<std::chrono::seconds> rate_limiter::take(const std::string& key,
 }
 
 void rate_limiter::forget_finished_windows(clock::time_point now) {
-  std::erase_if(buckets_, [&](const auto& entry) { return now - entry.second.window_start >= window; });
+  std::erase_if(buckets_,
+                [&](const auto& entry) { return now - entry.second.window_start >= window; });
 }
 
 }  // namespace gscope::standin

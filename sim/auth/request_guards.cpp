@@ -48,8 +48,7 @@ std::optional<reply> check_budget(request_context& ctx) {
 
 std::optional<reply> check_session(request_context& ctx) {
   auto token = bearer_token(ctx.req);
-  if (!token)
-    return envelope_error(http::status::unauthorized, 401, "未登录，请先登录");
+  if (!token) return envelope_error(http::status::unauthorized, 401, "未登录，请先登录");
   token_check found = ctx.state.tokens.check_access(*token);
   switch (found.state) {
     case token_state::valid:

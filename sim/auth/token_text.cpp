@@ -37,7 +37,8 @@ std::string random_characters(std::string_view alphabet, std::size_t count) {
 std::string token_digest(std::string_view token) {
   std::array<unsigned char, crypto_generichash_BYTES> digest;
   crypto_generichash(digest.data(), digest.size(),
-                     reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr, 0);
+                     reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
+                     0);
   std::array<char, crypto_generichash_BYTES * 2 + 1> hex;
   sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
   return hex.data();

@@ -15,16 +15,22 @@ void remove_from(std::unordered_map<std::string, std::vector<feed_listener*>>& m
 }
 
 std::string feed_frame(const live_update& update) {
-  return json{{"matchId", update.match_id}, {"channel", channel_name(update.channel)}, {"data", update.data}}.dump();
+  return json{{"matchId", update.match_id},
+              {"channel", channel_name(update.channel)},
+              {"data", update.data}}
+      .dump();
 }
 
 }  // namespace
 
 std::string_view feed_mode_name(feed_mode mode) {
   switch (mode) {
-    case feed_mode::open: return "open";
-    case feed_mode::silent: return "silent";
-    case feed_mode::dropped: return "dropped";
+    case feed_mode::open:
+      return "open";
+    case feed_mode::silent:
+      return "silent";
+    case feed_mode::dropped:
+      return "dropped";
   }
   return "";
 }
@@ -69,7 +75,8 @@ void feed_hub::publish(const live_update& update) {
     auto text = std::make_shared<const std::string>(feed_frame(update));
     for (feed_listener* l : found->second) l->deliver(text);
   }
-  if (auto found = streams_.find(stream_name(update.match_id, update.channel)); found != streams_.end()) {
+  if (auto found = streams_.find(stream_name(update.match_id, update.channel));
+      found != streams_.end()) {
     auto text = std::make_shared<const std::string>(update.data.dump());
     for (feed_listener* l : found->second) l->deliver(text);
   }

@@ -29,18 +29,21 @@ asio::awaitable<void> serve_feed(std::shared_ptr<ws_connection> connection, shar
   feed_listener* listener = connection.get();
   state.feed.join(listener);
   co_await connection->read_until_closed([&](std::string_view text) {
-    if (auto request = read_feed_request(text, feed_hub::max_ids_per_listener)) apply_feed_request(listener, *request, state);
+    if (auto request = read_feed_request(text, feed_hub::max_ids_per_listener))
+      apply_feed_request(listener, *request, state);
   });
   state.feed.leave(listener);
 }
 
-asio::awaitable<void> serve_match_stream(std::shared_ptr<ws_connection> connection, shared_state& state,
-                                         std::string match_id, feed_channel channel) {
+asio::awaitable<void> serve_match_stream(std::shared_ptr<ws_connection> connection,
+                                         shared_state& state, std::string match_id,
+                                         feed_channel channel) {
   feed_listener* listener = connection.get();
   state.feed.watch(listener, match_id, channel);
   if (channel == feed_channel::live) {
     const match_plan* m = state.matchday.find(match_id);
-    state.feed.send_first(listener, {m->id, feed_channel::live, live_payload(*m, state.matchday_time.now())});
+    state.feed.send_first(listener,
+                          {m->id, feed_channel::live, live_payload(*m, state.matchday_time.now())});
   }
   // The stream carries nothing from the client; reading only notices the end.
   co_await connection->read_until_closed([](std::string_view) {});

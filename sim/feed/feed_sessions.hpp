@@ -15,7 +15,8 @@ asio::awaitable<void> serve_feed(std::shared_ptr<ws_connection> connection, shar
 
 // One match's stream of one channel ("live" or "odds"): the payloads alone; the live stream
 // starts with the match's current state.
-asio::awaitable<void> serve_match_stream(std::shared_ptr<ws_connection> connection, shared_state& state,
-                                         std::string match_id, feed_channel channel);
+asio::awaitable<void> serve_match_stream(std::shared_ptr<ws_connection> connection,
+                                         shared_state& state, std::string match_id,
+                                         feed_channel channel);
 
 }  // namespace gscope::standin

@@ -49,14 +49,15 @@ asio::awaitable<void> take_upgrade(beast::tcp_stream stream, request req, shared
   auto target = parse_target(std::string_view(req.target().data(), req.target().size()));
   auto address = target ? address_of(target->path) : std::nullopt;
   if (!address) {
-    co_await answer_plainly(stream, req, envelope_error(http::status::not_found, 404, "接口不存在"));
+    co_await answer_plainly(stream, req,
+                            envelope_error(http::status::not_found, 404, "接口不存在"));
     co_return;
   }
   if (state.feed.mode() == feed_mode::dropped) {
     // Turned away before the handshake: the client counts it as a failed connection and
     // retries with its back-off, as it would while the service is down.
-    co_await answer_plainly(stream, req,
-                            envelope_error(http::status::service_unavailable, 503, "实时服务暂不可用"));
+    co_await answer_plainly(
+        stream, req, envelope_error(http::status::service_unavailable, 503, "实时服务暂不可用"));
     co_return;
   }
   auto connection = std::make_shared<ws_connection>(std::move(stream));

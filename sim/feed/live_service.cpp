@@ -17,7 +17,8 @@ asio::awaitable<void> run_clock(shared_state& state) {
   for (;;) {
     timer.expires_after(tick_period);
     co_await timer.async_wait(asio::use_awaitable);
-    for (const auto& update : state.matchday_live.advance(state.matchday_time.now())) state.feed.publish(update);
+    for (const auto& update : state.matchday_live.advance(state.matchday_time.now()))
+      state.feed.publish(update);
   }
 }
 

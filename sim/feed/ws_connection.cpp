@@ -1,6 +1,5 @@
 #include "feed/ws_connection.hpp"
 
-
 namespace gscope::standin {
 
 ws_connection::ws_connection(beast::tcp_stream stream) : ws_(std::move(stream)) {
@@ -25,12 +24,15 @@ asio::awaitable<bool> ws_connection::accept(const request& req) {
 asio::awaitable<void> ws_connection::refuse(std::string_view text) {
   closed_ = true;
   beast::error_code ec;
-  co_await ws_.async_write(asio::buffer(text.data(), text.size()), asio::redirect_error(asio::use_awaitable, ec));
+  co_await ws_.async_write(asio::buffer(text.data(), text.size()),
+                           asio::redirect_error(asio::use_awaitable, ec));
   if (!ec)
-    co_await ws_.async_close(websocket::close_code::policy_error, asio::redirect_error(asio::use_awaitable, ec));
+    co_await ws_.async_close(websocket::close_code::policy_error,
+                             asio::redirect_error(asio::use_awaitable, ec));
 }
 
-asio::awaitable<void> ws_connection::read_until_closed(std::function<void(std::string_view)> on_text) {
+asio::awaitable<void> ws_connection::read_until_closed(
+    std::function<void(std::string_view)> on_text) {
   beast::flat_buffer buffer;
   for (;;) {
     beast::error_code ec;

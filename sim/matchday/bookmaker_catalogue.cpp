@@ -4,7 +4,9 @@ namespace gscope::standin {
 
 namespace {
 
-constexpr std::uint8_t bit(market m) { return static_cast<std::uint8_t>(1u << static_cast<int>(m)); }
+constexpr std::uint8_t bit(market m) {
+  return static_cast<std::uint8_t>(1u << static_cast<int>(m));
+}
 
 constexpr std::uint8_t asian = bit(market::match_winner) | bit(market::asian_handicap) |
                                bit(market::goal_line) | bit(market::asian_handicap_half) |
@@ -12,8 +14,8 @@ constexpr std::uint8_t asian = bit(market::match_winner) | bit(market::asian_han
 constexpr std::uint8_t european = bit(market::match_winner) | bit(market::asian_handicap) |
                                   bit(market::goal_line) | bit(market::over_under);
 constexpr std::uint8_t every = asian | european;
-constexpr std::uint8_t full_match_only = bit(market::match_winner) | bit(market::asian_handicap) |
-                                         bit(market::goal_line);
+constexpr std::uint8_t full_match_only =
+    bit(market::match_winner) | bit(market::asian_handicap) | bit(market::goal_line);
 
 // The first six are the default set; Bet365, Crown, Macauslot and Pinnacle are the ones the
 // clients prefer, in that order.
@@ -37,12 +39,18 @@ constexpr std::array<bookmaker, 13> bookmakers{{
 
 std::string_view market_name(market m) {
   switch (m) {
-    case market::match_winner: return "Match Winner";
-    case market::asian_handicap: return "Asian Handicap";
-    case market::goal_line: return "Goal Line";
-    case market::over_under: return "Over/Under";
-    case market::asian_handicap_half: return "Asian Handicap Half";
-    case market::goal_line_half: return "Goal Line Half";
+    case market::match_winner:
+      return "Match Winner";
+    case market::asian_handicap:
+      return "Asian Handicap";
+    case market::goal_line:
+      return "Goal Line";
+    case market::over_under:
+      return "Over/Under";
+    case market::asian_handicap_half:
+      return "Asian Handicap Half";
+    case market::goal_line_half:
+      return "Goal Line Half";
   }
   return "";
 }

@@ -20,7 +20,7 @@ struct played_match {
   int home = 0;  // team indices
   int away = 0;
   std::optional<score_pair> score;  // none: postponed
-  json record;  // the Match record (form lists only)
+  json record;                      // the Match record (form lists only)
   std::string id;
 };
 
@@ -32,13 +32,15 @@ void add_finished_days(const match_world& world, int team, sim_seconds cutoff, s
   for (int index : world.matches_of(team)) {
     const auto& other = world.matches()[index];
     if (other.kickoff_unconfirmed || other.kickoff + full_time(other) > cutoff) continue;
-    played_match p{other.kickoff, other.home, other.away, score_until(other, full_time(other)), {}, other.id};
+    played_match p{other.kickoff, other.home, other.away, score_until(other, full_time(other)), {},
+                   other.id};
     if (with_records) p.record = match_record(world, other, now);
     out.push_back(std::move(p));
   }
 }
 
-void add_history(const match_world& world, int team, std::vector<played_match>& out, bool with_records) {
+void add_history(const match_world& world, int team, std::vector<played_match>& out,
+                 bool with_records) {
   for (int index : world.history_of(team)) {
     const auto& r = world.history()[index];
     played_match p{r.kickoff, r.home, r.away, score_pair{r.home_goals, r.away_goals}, {}, r.id};
@@ -48,8 +50,9 @@ void add_history(const match_world& world, int team, std::vector<played_match>& 
 }
 
 void newest_first(std::vector<played_match>& list) {
-  std::stable_sort(list.begin(), list.end(),
-                   [](const played_match& a, const played_match& b) { return a.kickoff > b.kickoff; });
+  std::stable_sort(list.begin(), list.end(), [](const played_match& a, const played_match& b) {
+    return a.kickoff > b.kickoff;
+  });
 }
 
 json form_of(const match_world& world, int team, sim_seconds cutoff, sim_seconds now) {
@@ -58,7 +61,8 @@ json form_of(const match_world& world, int team, sim_seconds cutoff, sim_seconds
   add_history(world, team, list, true);
   newest_first(list);
   json records = json::array();
-  for (std::size_t i = 0; i < list.size() && i < form_length; ++i) records.push_back(std::move(list[i].record));
+  for (std::size_t i = 0; i < list.size() && i < form_length; ++i)
+    records.push_back(std::move(list[i].record));
   return records;
 }
 
@@ -71,13 +75,17 @@ void add_old_meetings(const match_world& world, int a, int b, std::vector<played
   int count = draw.between(1, 7);
   double average = world.leagues()[first.league].spec->goals_per_match / 2;
   for (int i = 0; i < count; ++i) {
-    sim_seconds when = world.start() - (i + 1) * 190 * day_seconds + draw.between(-20, 20) * day_seconds;
+    sim_seconds when =
+        world.start() - (i + 1) * 190 * day_seconds + draw.between(-20, 20) * day_seconds;
     when -= when % (15 * minute_seconds);
     bool first_home = draw.chance(0.5);
     const team& h = first_home ? first : second;
     const team& w = first_home ? second : first;
-    played_match p{when, first_home ? std::min(a, b) : std::max(a, b),
-                   first_home ? std::max(a, b) : std::min(a, b), std::nullopt, {},
+    played_match p{when,
+                   first_home ? std::min(a, b) : std::max(a, b),
+                   first_home ? std::max(a, b) : std::min(a, b),
+                   std::nullopt,
+                   {},
                    std::to_string(70'000'000 + draw.next() % 9'000'000)};
     if (!draw.chance(1.0 / 12))
       p.score = score_pair{draw.poisson(average * h.attack * w.defence * 1.12),
@@ -90,7 +98,10 @@ json meeting_row(const match_world& world, const played_match& p, int reference_
   const team& home = world.team_at(p.home);
   const team& away = world.team_at(p.away);
   json winner = nullptr;
-  if (p.score) winner = p.score->home > p.score->away ? "HOME" : p.score->home < p.score->away ? "AWAY" : "DRAW";
+  if (p.score)
+    winner = p.score->home > p.score->away   ? "HOME"
+             : p.score->home < p.score->away ? "AWAY"
+                                             : "DRAW";
   return json{{"id", p.id},
               {"matchKickoffTime", utc_text(p.kickoff)},
               {"homeTeamName", home.name.plain},
@@ -104,7 +115,8 @@ json meeting_row(const match_world& world, const played_match& p, int reference_
 }
 
 json timing_of(const team& t, const league_spec& spec, int window, bool home) {
-  static constexpr std::array<const char*, 6> labels{"0-15", "16-30", "31-45", "46-60", "61-75", "76-90"};
+  static constexpr std::array<const char*, 6> labels{"0-15",  "16-30", "31-45",
+                                                     "46-60", "61-75", "76-90"};
   static constexpr std::array<double, 6> weights{0.85, 0.95, 1.05, 0.95, 1.05, 1.2};
   random_source draw(hash_keys({t.key, static_cast<std::uint64_t>(window), home}));
   double per_segment = spec.goals_per_match / 2 / 6;
@@ -127,7 +139,8 @@ json timing_of(const team& t, const league_spec& spec, int window, bool home) {
 
 json recent_form_record(const match_world& world, const match_plan& m, sim_seconds now) {
   sim_seconds cutoff = cutoff_of(m, now);
-  return json{{"home", form_of(world, m.home, cutoff, now)}, {"away", form_of(world, m.away, cutoff, now)}};
+  return json{{"home", form_of(world, m.home, cutoff, now)},
+              {"away", form_of(world, m.away, cutoff, now)}};
 }
 
 json head_to_head_record(const match_world& world, const match_plan& m, sim_seconds now) {
@@ -137,7 +150,8 @@ json head_to_head_record(const match_world& world, const match_plan& m, sim_seco
   add_finished_days(world, m.home, cutoff, now, candidates, false);
   add_history(world, m.home, candidates, false);
   for (auto& p : candidates)
-    if ((p.home == m.away || p.away == m.away) && p.kickoff < cutoff) meetings.push_back(std::move(p));
+    if ((p.home == m.away || p.away == m.away) && p.kickoff < cutoff)
+      meetings.push_back(std::move(p));
   add_old_meetings(world, m.home, m.away, meetings);
   newest_first(meetings);
   json rows = json::array();

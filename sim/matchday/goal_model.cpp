@@ -121,7 +121,8 @@ two_way total_at(const goal_outlook& o, int goals_so_far, double line) {
 
 two_way balanced_total(const goal_outlook& o, int goals_so_far) {
   std::vector<two_way> candidates;
-  for (int q = 2; q <= 28; ++q) candidates.push_back(total_at(o, goals_so_far, goals_so_far + 0.25 * q));
+  for (int q = 2; q <= 28; ++q)
+    candidates.push_back(total_at(o, goals_so_far, goals_so_far + 0.25 * q));
   return most_even(candidates);
 }
 

@@ -6,20 +6,43 @@ namespace gscope::standin {
 
 // Where a league plays: picks its team names and the hours its matches kick off.
 enum class region {
-  england, spain, italy, germany, france, europe, netherlands, portugal, brazil, argentina,
-  japan, korea, usa, china, sweden, norway, denmark, belgium, turkey, scotland, australia,
-  saudi, egypt, finland, india, ireland,
+  england,
+  spain,
+  italy,
+  germany,
+  france,
+  europe,
+  netherlands,
+  portugal,
+  brazil,
+  argentina,
+  japan,
+  korea,
+  usa,
+  china,
+  sweden,
+  norway,
+  denmark,
+  belgium,
+  turkey,
+  scotland,
+  australia,
+  saudi,
+  egypt,
+  finland,
+  india,
+  ireland,
 };
 
 struct league_spec {
   std::string_view name;       // the plain (English) name
   std::string_view name_i18n;  // the Chinese name; empty for leagues known by English name only
   region where;
-  int tier;                    // 1 top flight or continental, 2 second level, 3 minor
+  int tier;  // 1 top flight or continental, 2 second level, 3 minor
   int teams;
   double goals_per_match;
   double matches_per_day;
-  bool lottery;                // sold in the sports-lottery games
+  bool lottery;  // sold in the sports-lottery games
 };
 
 // Mainstream leagues (by their Chinese names and by English names), second levels and minor

@@ -15,13 +15,11 @@ json live_payload(const match_plan& m, sim_seconds now) {
               {"capturedAt", utc_text(now)}};
 }
 
-json odds_payload(const match_plan& m, const bookmaker& b, sim_seconds captured_at, const market_quote& q) {
-  return json{{"matchId", m.id},
-              {"market", market_name(q.which)},
-              {"bookmaker", b.name},
-              {"handicapLine", q.line ? json(*q.line) : json(nullptr)},
-              {"odds", q.odds},
-              {"capturedAt", utc_text(captured_at)}};
+json odds_payload(const match_plan& m, const bookmaker& b, sim_seconds captured_at,
+                  const market_quote& q) {
+  return json{{"matchId", m.id},     {"market", market_name(q.which)},
+              {"bookmaker", b.name}, {"handicapLine", q.line ? json(*q.line) : json(nullptr)},
+              {"odds", q.odds},      {"capturedAt", utc_text(captured_at)}};
 }
 
 }  // namespace gscope::standin

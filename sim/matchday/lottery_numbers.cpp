@@ -11,7 +11,8 @@ namespace gscope::standin {
 
 namespace {
 
-constexpr std::array<const char*, 7> weekdays{"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+constexpr std::array<const char*, 7> weekdays{"周日", "周一", "周二", "周三",
+                                              "周四", "周五", "周六"};
 
 // Days since the epoch of the Beijing business day (UTC+8, turning at noon).
 sim_seconds business_day(sim_seconds kickoff) {
@@ -47,7 +48,8 @@ void assign_lottery_numbers(std::vector<match_plan>& matches, const std::vector<
     const league_spec& spec = *leagues[m.league].spec;
     random_source draw(hash_keys({0x10771, static_cast<std::uint64_t>(m.serial), m.events.size()}));
     bool jingcai = spec.lottery && draw.chance(spec.tier == 1 ? 0.8 : 0.5);
-    bool beidan = (spec.lottery || !spec.name_i18n.empty()) && draw.chance(spec.lottery ? 0.85 : 0.4);
+    bool beidan =
+        (spec.lottery || !spec.name_i18n.empty()) && draw.chance(spec.lottery ? 0.85 : 0.4);
     if (!jingcai && !beidan) continue;
     sim_seconds day = business_day(m.kickoff);
     auto& count = counters[day];

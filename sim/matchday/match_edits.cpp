@@ -21,8 +21,9 @@ std::pair<int, int> shown_minute(const match_plan& m, int offset) {
 
 }  // namespace
 
-std::variant<std::vector<match_event>, edit_refusal> score_goals(match_world& world, match_plan& m, sim_seconds now,
-                                                                   int home, int away) {
+std::variant<std::vector<match_event>, edit_refusal> score_goals(match_world& world, match_plan& m,
+                                                                 sim_seconds now, int home,
+                                                                 int away) {
   auto phase = phase_at(m, now);
   if (phase != match_phase::first_half && phase != match_phase::second_half)
     return edit_refusal{"比赛不在进行中（上半场或下半场）"};
@@ -43,7 +44,8 @@ std::optional<edit_refusal> correct_score(match_plan& m, sim_seconds now, score_
   if (!is_live(phase_at(m, now))) return edit_refusal{"比赛不在进行中"};
   int offset = static_cast<int>(now - m.kickoff);
   score_pair current = score_until(m, offset);
-  if (target.home < 0 || target.away < 0 || target.home > current.home || target.away > current.away)
+  if (target.home < 0 || target.away < 0 || target.home > current.home ||
+      target.away > current.away)
     return edit_refusal{"更正只能调低比分"};
   if (target == current) return edit_refusal{"比分未变"};
   std::array<int, 2> excess{current.home - target.home, current.away - target.away};
@@ -60,8 +62,8 @@ std::optional<edit_refusal> correct_score(match_plan& m, sim_seconds now, score_
   return std::nullopt;
 }
 
-std::optional<edit_refusal> move_price(match_plan& m, sim_seconds now, const bookmaker& b, market which, double price,
-                                       double line) {
+std::optional<edit_refusal> move_price(match_plan& m, sim_seconds now, const bookmaker& b,
+                                       market which, double price, double line) {
   if (!prices_at(m, b, now)) return edit_refusal{"该书商此刻未对本场开盘"};
   if (!offers(b, which)) return edit_refusal{"该书商不开此盘"};
   m.price_moves.push_back({now, b.name, which, price, line});

@@ -15,14 +15,22 @@ json pair_of(int home, int away) { return json{{"home", home}, {"away", away}}; 
 
 const char* event_type(event_kind k) {
   switch (k) {
-    case event_kind::goal: return "GOAL";
-    case event_kind::penalty: return "PENALTY";
-    case event_kind::own_goal: return "OWN_GOAL";
-    case event_kind::corner: return "CORNER";
-    case event_kind::yellow_card: return "YELLOW_CARD";
-    case event_kind::red_card: return "RED_CARD";
-    case event_kind::substitution: return "SUBSTITUTION";
-    case event_kind::var: return "VAR";
+    case event_kind::goal:
+      return "GOAL";
+    case event_kind::penalty:
+      return "PENALTY";
+    case event_kind::own_goal:
+      return "OWN_GOAL";
+    case event_kind::corner:
+      return "CORNER";
+    case event_kind::yellow_card:
+      return "YELLOW_CARD";
+    case event_kind::red_card:
+      return "RED_CARD";
+    case event_kind::substitution:
+      return "SUBSTITUTION";
+    case event_kind::var:
+      return "VAR";
   }
   return "";
 }
@@ -30,16 +38,18 @@ const char* event_type(event_kind k) {
 json tags_record(const match_plan& m) {
   json tags = json::array();
   for (const auto& tag : m.tags) {
-    if (tag.priority) tags.push_back(json{{"code", tag.code}, {"priority", *tag.priority}});
-    else tags.push_back(tag.code);
+    if (tag.priority)
+      tags.push_back(json{{"code", tag.code}, {"priority", *tag.priority}});
+    else
+      tags.push_back(tag.code);
   }
   return tags;
 }
 
 int count_events(const match_plan& m, int offset, event_kind kind, side s) {
-  return static_cast<int>(std::count_if(m.events.begin(), m.events.end(), [&](const match_event& e) {
-    return e.at <= offset && e.kind == kind && e.team == s;
-  }));
+  return static_cast<int>(std::count_if(
+      m.events.begin(), m.events.end(),
+      [&](const match_event& e) { return e.at <= offset && e.kind == kind && e.team == s; }));
 }
 
 double two_decimals(double x) { return std::round(x * 100) / 100; }
@@ -50,8 +60,9 @@ void put_pair(json& record, const char* name, Value home, Value away) {
   record[std::string("away") + name] = away;
 }
 
-const char* stat_names[] = {"Possession", "Shots", "ShotsOnTarget", "Attacks", "DangerousAttacks",
-                            "Corners", "YellowCards", "RedCards", "Fouls", "Offsides", "Xg"};
+const char* stat_names[] = {
+    "Possession", "Shots", "ShotsOnTarget", "Attacks", "DangerousAttacks", "Corners", "YellowCards",
+    "RedCards",   "Fouls", "Offsides",      "Xg"};
 
 std::string first_half_document(const minute_stats& s) {
   json doc{{"possession", pair_of(s.possession_home, 100 - s.possession_home)},
@@ -77,7 +88,8 @@ std::optional<std::string> score_document(const match_plan& m, sim_seconds now) 
 namespace {
 
 // The fields every match record opens with: who plays whom, where and when.
-json fixture_fields(const std::string& id, const team& home, const team& away, const league& l, sim_seconds kickoff) {
+json fixture_fields(const std::string& id, const team& home, const team& away, const league& l,
+                    sim_seconds kickoff) {
   return json{
       {"id", id},
       {"homeTeamId", home.id},
@@ -98,7 +110,8 @@ json fixture_fields(const std::string& id, const team& home, const team& away, c
 json match_record(const match_world& world, const match_plan& m, sim_seconds now) {
   auto reading = status_at(m, now);
   auto score = score_document(m, now);
-  json record = fixture_fields(m.id, world.home_of(m), world.away_of(m), world.league_of(m), m.kickoff);
+  json record =
+      fixture_fields(m.id, world.home_of(m), world.away_of(m), world.league_of(m), m.kickoff);
   record["status"] = reading.status;
   record["statusShort"] = reading.short_code ? json(*reading.short_code) : json(nullptr);
   record["statusReason"] = reading.reason ? json(*reading.reason) : json(nullptr);
@@ -116,8 +129,8 @@ json match_record(const match_world& world, const match_plan& m, sim_seconds now
 json past_match_record(const match_world& world, const past_result& r) {
   json score{{"fulltime", pair_of(r.home_goals, r.away_goals)},
              {"halftime", pair_of(r.home_half, r.away_half)}};
-  json record =
-      fixture_fields(r.id, world.team_at(r.home), world.team_at(r.away), world.leagues()[r.league], r.kickoff);
+  json record = fixture_fields(r.id, world.team_at(r.home), world.team_at(r.away),
+                               world.leagues()[r.league], r.kickoff);
   record["status"] = "FINISHED";
   record["statusShort"] = "FT";
   record["statusReason"] = nullptr;
@@ -168,14 +181,18 @@ json live_stats_record(const match_plan& m, sim_seconds now, bool with_match_id)
   put_pair(record, "ShotsOnTarget", s.on_target[0], s.on_target[1]);
   put_pair(record, "Attacks", s.attacks[0], s.attacks[1]);
   put_pair(record, "DangerousAttacks", s.dangerous[0], s.dangerous[1]);
-  put_pair(record, "Corners", count(event_kind::corner, side::home), count(event_kind::corner, side::away));
-  put_pair(record, "YellowCards", count(event_kind::yellow_card, side::home), count(event_kind::yellow_card, side::away));
-  put_pair(record, "RedCards", count(event_kind::red_card, side::home), count(event_kind::red_card, side::away));
+  put_pair(record, "Corners", count(event_kind::corner, side::home),
+           count(event_kind::corner, side::away));
+  put_pair(record, "YellowCards", count(event_kind::yellow_card, side::home),
+           count(event_kind::yellow_card, side::away));
+  put_pair(record, "RedCards", count(event_kind::red_card, side::home),
+           count(event_kind::red_card, side::away));
   put_pair(record, "Fouls", s.fouls[0], s.fouls[1]);
   put_pair(record, "Offsides", s.offsides[0], s.offsides[1]);
   put_pair(record, "Xg", two_decimals(s.xg[0]), two_decimals(s.xg[1]));
   int first_half = std::min(played, m.first_half_minutes);
-  record["firstHalf"] = first_half > 0 ? json(first_half_document(m.minutes[first_half - 1])) : json(nullptr);
+  record["firstHalf"] =
+      first_half > 0 ? json(first_half_document(m.minutes[first_half - 1])) : json(nullptr);
   return record;
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 constexpr int max_page_size = 500;
 constexpr std::size_t max_keyword_bytes = 100;
-constexpr std::array<std::string_view, 5> statuses{"NS", "IN_PLAY", "PAUSED", "FINISHED", "UNKNOWN"};
+constexpr std::array<std::string_view, 5> statuses{"NS", "IN_PLAY", "PAUSED", "FINISHED",
+                                                   "UNKNOWN"};
 
 std::optional<int> whole_number(const std::string& text, int low, int high) {
   int value = 0;
@@ -34,9 +35,9 @@ bool mentions(const match_world& world, const match_plan& m, const std::string& 
   const auto& home = world.home_of(m).name;
   const auto& away = world.away_of(m).name;
   const auto& spec = *world.league_of(m).spec;
-  for (std::string_view text : {std::string_view(home.plain), std::string_view(home.i18n),
-                                std::string_view(away.plain), std::string_view(away.i18n),
-                                spec.name, spec.name_i18n})
+  for (std::string_view text :
+       {std::string_view(home.plain), std::string_view(home.i18n), std::string_view(away.plain),
+        std::string_view(away.i18n), spec.name, spec.name_i18n})
     if (lower_ascii(text).find(keyword) != std::string::npos) return true;
   return false;
 }
@@ -48,7 +49,8 @@ bool status_matches(std::string_view wanted, std::string_view actual) {
   return wanted == actual;
 }
 
-bool selected(const match_world& world, const match_plan& m, const match_list_query& q, sim_seconds now) {
+bool selected(const match_world& world, const match_plan& m, const match_list_query& q,
+              sim_seconds now) {
   if (q.day && (m.kickoff < q.day->first || m.kickoff >= q.day->second)) return false;
   if (q.from && m.kickoff < *q.from) return false;
   if (q.to && m.kickoff > *q.to) return false;
@@ -92,15 +94,18 @@ std::variant<match_list_query, query_error> read_list_query(const request_target
   return q;
 }
 
-match_page select_matches(const match_world& world, const match_list_query& query, sim_seconds now) {
+match_page select_matches(const match_world& world, const match_list_query& query,
+                          sim_seconds now) {
   std::vector<const match_plan*> all;
   for (const auto& m : world.matches())
     if (selected(world, m, query, now)) all.push_back(&m);
   if (query.status == "FINISHED") std::reverse(all.begin(), all.end());
   match_page page;
   page.total = all.size();
-  std::size_t first = static_cast<std::size_t>(query.page_num - 1) * static_cast<std::size_t>(query.page_size);
-  for (std::size_t i = first; i < all.size() && i < first + query.page_size; ++i) page.records.push_back(all[i]);
+  std::size_t first =
+      static_cast<std::size_t>(query.page_num - 1) * static_cast<std::size_t>(query.page_size);
+  for (std::size_t i = first; i < all.size() && i < first + query.page_size; ++i)
+    page.records.push_back(all[i]);
   return page;
 }
 

@@ -16,7 +16,9 @@ namespace gscope::standin {
 
 namespace {
 
-reply bad_query(std::string_view message) { return envelope_error(http::status::bad_request, 400, message); }
+reply bad_query(std::string_view message) {
+  return envelope_error(http::status::bad_request, 400, message);
+}
 
 asio::awaitable<reply> list_matches(request_context& ctx) {
   auto query = read_list_query(ctx.target);
@@ -29,12 +31,14 @@ asio::awaitable<reply> list_matches(request_context& ctx) {
   co_return envelope_ok(json{{"records", std::move(records)}, {"total", page.total}});
 }
 
-std::optional<int> whole_param(const request_context& ctx, std::string_view name, int fallback, int low, int high) {
+std::optional<int> whole_param(const request_context& ctx, std::string_view name, int fallback,
+                               int low, int high) {
   auto text = ctx.target.param(name);
   if (!text) return fallback;
   int value = 0;
   auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || end != text->data() + text->size() || value < low || value > high) return std::nullopt;
+  if (ec != std::errc() || end != text->data() + text->size() || value < low || value > high)
+    return std::nullopt;
   return value;
 }
 
@@ -48,7 +52,8 @@ std::optional<bool> flag_param(const request_context& ctx, std::string_view name
 
 // What a per-match record is made of: the world, the match and the moment; or the message of
 // a refused query.
-using match_reader = std::function<std::variant<json, query_error>(request_context&, const match_plan&, sim_seconds)>;
+using match_reader = std::function<std::variant<json, query_error>(request_context&,
+                                                                   const match_plan&, sim_seconds)>;
 
 route_handler per_match(match_reader read) {
   return [read = std::move(read)](request_context& ctx) -> asio::awaitable<reply> {
@@ -60,7 +65,8 @@ route_handler per_match(match_reader read) {
   };
 }
 
-std::variant<json, query_error> read_odds(request_context& ctx, const match_plan& m, sim_seconds now) {
+std::variant<json, query_error> read_odds(request_context& ctx, const match_plan& m,
+                                          sim_seconds now) {
   auto scope = ctx.target.param("scope").value_or("all");
   auto books = ctx.target.param("bookmakers").value_or("default");
   if (scope != "all" && scope != "main") return query_error{"scope 须为 all 或 main"};
@@ -68,7 +74,8 @@ std::variant<json, query_error> read_odds(request_context& ctx, const match_plan
   return current_odds_reply(m, {books == "all", scope == "main"}, now);
 }
 
-std::variant<json, query_error> read_history(request_context& ctx, const match_plan& m, sim_seconds now) {
+std::variant<json, query_error> read_history(request_context& ctx, const match_plan& m,
+                                             sim_seconds now) {
   auto limit = whole_param(ctx, "limit", 100, 1, 1000);
   auto main_only = flag_param(ctx, "mainOnly", true);
   if (!limit) return query_error{"limit 须为 1–1000 的整数"};
@@ -76,7 +83,8 @@ std::variant<json, query_error> read_history(request_context& ctx, const match_p
   return odds_history_reply(m, *main_only, static_cast<std::size_t>(*limit), now);
 }
 
-std::variant<json, query_error> read_goal_timing(request_context& ctx, const match_plan& m, sim_seconds) {
+std::variant<json, query_error> read_goal_timing(request_context& ctx, const match_plan& m,
+                                                 sim_seconds) {
   auto window = whole_param(ctx, "window", 30, 1, 100);
   if (!window) return query_error{"window 须为 1–100 的整数"};
   return goal_timing_record(ctx.state.matchday, m, *window);
@@ -86,14 +94,18 @@ using record_maker = json (*)(const match_world&, const match_plan&, sim_seconds
 
 // A per-match record that takes no query parameters.
 route_handler record_of(record_maker make) {
-  return per_match([make](request_context& ctx, const match_plan& m, sim_seconds now) -> std::variant<json, query_error> {
+  return per_match([make](request_context& ctx, const match_plan& m,
+                          sim_seconds now) -> std::variant<json, query_error> {
     return make(ctx.state.matchday, m, now);
   });
 }
 
 void add_get(router& routes, std::string_view path, route_handler handle) {
-  routes.add({.method = http::verb::get, .pattern = api_path(path), .access = route_access::guest_or_signed_in,
-              .body_limit = 64 * 1024, .handle = std::move(handle)});
+  routes.add({.method = http::verb::get,
+              .pattern = api_path(path),
+              .access = route_access::guest_or_signed_in,
+              .body_limit = 64 * 1024,
+              .handle = std::move(handle)});
 }
 
 }  // namespace
@@ -106,16 +118,20 @@ void add_match_routes(router& routes) {
   add_get(routes, "/matches/{id}/recent-form", record_of(recent_form_record));
   add_get(routes, "/matches/{id}/lineups", record_of(lineups_record));
   add_get(routes, "/matches/{id}/intel-brief", record_of(intel_record));
-  add_get(routes, "/matches/{id}/live-stats", record_of([](const match_world&, const match_plan& m, sim_seconds now) {
+  add_get(routes, "/matches/{id}/live-stats",
+          record_of([](const match_world&, const match_plan& m, sim_seconds now) {
             return live_stats_record(m, now, false);
           }));
-  add_get(routes, "/matches/{id}/statistics", record_of([](const match_world&, const match_plan& m, sim_seconds now) {
+  add_get(routes, "/matches/{id}/statistics",
+          record_of([](const match_world&, const match_plan& m, sim_seconds now) {
             return live_stats_record(m, now, true);
           }));
-  add_get(routes, "/matches/{id}/opening-snapshot", record_of([](const match_world&, const match_plan& m, sim_seconds now) {
+  add_get(routes, "/matches/{id}/opening-snapshot",
+          record_of([](const match_world&, const match_plan& m, sim_seconds now) {
             return opening_snapshot_reply(m, now);
           }));
-  add_get(routes, "/matches/{id}/ht-snapshot", record_of([](const match_world&, const match_plan& m, sim_seconds now) {
+  add_get(routes, "/matches/{id}/ht-snapshot",
+          record_of([](const match_world&, const match_plan& m, sim_seconds now) {
             return half_time_snapshot_reply(m, now);
           }));
   add_get(routes, "/matches/{id}/goal-timing", per_match(read_goal_timing));

@@ -44,7 +44,8 @@ class script_writer {
  private:
   void add_event(event_kind kind, side s, int index, int second) {
     auto when = shown(plan_, index);
-    plan_.events.push_back({0, kind, s, minute_start(plan_, index) + second, when.minute, when.extra});
+    plan_.events.push_back(
+        {0, kind, s, minute_start(plan_, index) + second, when.minute, when.extra});
   }
 
   // Three to five changes a side in the second half, some at the restart.
@@ -77,7 +78,8 @@ class script_writer {
       double share = me == 0 ? home_share : 1 - home_share;
       play_side(s, index, when.nominal, share);
       running_.attacks[me] += static_cast<std::uint16_t>(random_.poisson(2.1 * share));
-      running_.dangerous[me] += static_cast<std::uint16_t>(random_.poisson(1.1 * share * attack_[me]));
+      running_.dangerous[me] +=
+          static_cast<std::uint16_t>(random_.poisson(1.1 * share * attack_[me]));
     }
     running_.possession_home =
         static_cast<std::uint8_t>(std::lround(100 * possession_sum_ / (index + 1)));
@@ -117,8 +119,9 @@ class script_writer {
     ++running_.shots[me];
     if (scored || random_.chance(0.34)) {
       ++running_.on_target[me];
-      running_.xg[me] += static_cast<float>(penalty ? 0.76 : scored ? random_.uniform(0.15, 0.55)
-                                                                    : random_.uniform(0.05, 0.22));
+      running_.xg[me] += static_cast<float>(penalty  ? 0.76
+                                            : scored ? random_.uniform(0.15, 0.55)
+                                                     : random_.uniform(0.05, 0.22));
     } else {
       running_.xg[me] += static_cast<float>(random_.uniform(0.02, 0.08));
     }
@@ -135,8 +138,8 @@ class script_writer {
 
 }  // namespace
 
-void write_match_script(match_plan& plan, const team& home, const team& away,
-                        random_source& random, int& next_event_id) {
+void write_match_script(match_plan& plan, const team& home, const team& away, random_source& random,
+                        int& next_event_id) {
   plan.events.clear();
   plan.minutes.clear();
   if (plan.kickoff_unconfirmed) return;

@@ -8,7 +8,7 @@ namespace gscope::standin {
 // plan's expected goals (red cards and the late game shift the rates), shots and expected
 // goals consistent with the goals, corners, cards, fouls, offsides, possession, attacks and
 // substitutions. Fills plan.events (in time order, ids from `next_event_id`) and plan.minutes.
-void write_match_script(match_plan& plan, const team& home, const team& away,
-                        random_source& random, int& next_event_id);
+void write_match_script(match_plan& plan, const team& home, const team& away, random_source& random,
+                        int& next_event_id);
 
 }  // namespace gscope::standin

@@ -58,9 +58,10 @@ score_pair score_until(const match_plan& m, int offset) {
 score_pair half_time_score(const match_plan& m) { return score_until(m, half_time_start(m) - 1); }
 
 int red_cards_until(const match_plan& m, int offset, side s) {
-  return static_cast<int>(std::count_if(m.events.begin(), m.events.end(), [&](const match_event& e) {
-    return e.at <= offset && e.team == s && e.kind == event_kind::red_card;
-  }));
+  return static_cast<int>(
+      std::count_if(m.events.begin(), m.events.end(), [&](const match_event& e) {
+        return e.at <= offset && e.team == s && e.kind == event_kind::red_card;
+      }));
 }
 
 status_reading status_at(const match_plan& m, sim_seconds t) {

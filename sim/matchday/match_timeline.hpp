@@ -7,7 +7,12 @@
 namespace gscope::standin {
 
 enum class match_phase {
-  not_started, first_half, half_time, second_half, finished, kickoff_unconfirmed,
+  not_started,
+  first_half,
+  half_time,
+  second_half,
+  finished,
+  kickoff_unconfirmed,
 };
 
 inline constexpr int half_time_break = 15 * 60;
@@ -38,7 +43,7 @@ int red_cards_until(const match_plan& m, int offset, side s);
 
 // What the lists show of a match at t.
 struct status_reading {
-  std::string_view status;                   // NS, IN_PLAY, PAUSED, FINISHED, UNKNOWN
+  std::string_view status;                     // NS, IN_PLAY, PAUSED, FINISHED, UNKNOWN
   std::optional<std::string_view> short_code;  // NS, 1H, HT, 2H, FT
   std::optional<std::string_view> reason;      // with UNKNOWN only
   std::optional<int> elapsed;

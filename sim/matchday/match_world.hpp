@@ -22,7 +22,7 @@ class match_world {
 
   const std::vector<league>& leagues() const { return contents_.leagues; }
   const std::vector<team>& teams() const { return contents_.teams; }
-  const std::vector<match_plan>& matches() const { return contents_.matches; }  // kick-off order
+  const std::vector<match_plan>& matches() const { return contents_.matches; }   // kick-off order
   const std::vector<past_result>& history() const { return contents_.history; }  // kick-off order
 
   const match_plan* find(std::string_view id) const;

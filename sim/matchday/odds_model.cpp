@@ -15,7 +15,7 @@ namespace {
 constexpr sim_seconds pre_match_hold = hour_seconds;      // a pre-match view lasts this long
 constexpr sim_seconds in_play_hold = 3 * minute_seconds;  // an in-play view lasts this long
 constexpr sim_seconds drift_knot = 6 * hour_seconds;
-constexpr double half_share = 0.45;  // of the goals, in the first half
+constexpr double half_share = 0.45;    // of the goals, in the first half
 constexpr int nominal_play = 94 * 60;  // seconds bookmakers expect a match to last
 constexpr int nominal_half = 46 * 60;
 
@@ -34,7 +34,9 @@ struct view {
 };
 
 std::uint64_t key_of(int side_index, int bookmaker_index, std::uint64_t tag) {
-  return (static_cast<std::uint64_t>(bookmaker_index) << 8 | static_cast<std::uint64_t>(side_index)) ^ (tag << 32);
+  return (static_cast<std::uint64_t>(bookmaker_index) << 8 |
+          static_cast<std::uint64_t>(side_index)) ^
+         (tag << 32);
 }
 
 double bookmaker_bias(const match_plan& m, int b, int s) {
@@ -54,7 +56,8 @@ view pre_match_view(const match_plan& m, int b, sim_seconds tick) {
     double wander = (1 - within) * hashed_normal({m.key, key_of(s, 0, 2), knot}) +
                     within * hashed_normal({m.key, key_of(s, 0, 2), knot + 1});
     double log_shift = (s == 0 ? shift : -shift) + 0.05 * wander * (1 - progress) +
-                       bookmaker_bias(m, b, s) + 0.015 * hashed_normal({m.key, key_of(s, b, 3), hold});
+                       bookmaker_bias(m, b, s) +
+                       0.015 * hashed_normal({m.key, key_of(s, b, 3), hold});
     double lambda = (s == 0 ? m.lambda_home : m.lambda_away) * std::exp(log_shift);
     (s == 0 ? v.home : v.away) = lambda;
     (s == 0 ? v.half_home : v.half_away) = lambda * half_share;
@@ -82,10 +85,13 @@ view in_play_view(const match_plan& m, int b, sim_seconds tick) {
   for (int s = 0; s < 2; ++s) {
     side me = s == 0 ? side::home : side::away;
     int ahead = s == 0 ? lead : -lead;
-    double chase = ahead < 0 ? 1 + 0.12 * std::min(-ahead, 2) : ahead > 0 ? 1 - 0.06 * std::min(ahead, 2) : 1;
+    double chase = ahead < 0   ? 1 + 0.12 * std::min(-ahead, 2)
+                   : ahead > 0 ? 1 - 0.06 * std::min(ahead, 2)
+                               : 1;
     double cards = std::pow(0.7, red_cards_until(m, offset, me)) *
                    std::pow(1.25, red_cards_until(m, offset, other(me)));
-    double noise = 0.03 * hashed_normal({m.key, key_of(s, b, 4), static_cast<std::uint64_t>(held / in_play_hold)});
+    double noise = 0.03 * hashed_normal({m.key, key_of(s, b, 4),
+                                         static_cast<std::uint64_t>(held / in_play_hold)});
     double lambda = (s == 0 ? m.lambda_home : m.lambda_away) *
                     std::exp(bookmaker_bias(m, b, s) + noise) * chase * cards;
     (s == 0 ? v.home : v.away) = lambda * full_left;
@@ -158,7 +164,8 @@ shift moves_until(const match_plan& m, const bookmaker& b, market which, sim_sec
   return total;
 }
 
-std::optional<market_quote> price_market(market which, const view& v, const bookmaker& b, shift moved) {
+std::optional<market_quote> price_market(market which, const view& v, const bookmaker& b,
+                                         shift moved) {
   int goals = v.score.home + v.score.away;
   switch (which) {
     case market::match_winner: {
@@ -169,21 +176,24 @@ std::optional<market_quote> price_market(market which, const view& v, const book
                                           {"Away", price_with_margin(r.away, b.margin_result)}})};
     }
     case market::asian_handicap:
-      return two_sided(which, balanced_handicap(make_outlook(v.home, v.away)), "Home", "Away", b.margin_asian, true,
-                       moved);
+      return two_sided(which, balanced_handicap(make_outlook(v.home, v.away)), "Home", "Away",
+                       b.margin_asian, true, moved);
     case market::goal_line:
-      return two_sided(which, balanced_total(make_outlook(v.home, v.away), goals), "Over", "Under", b.margin_asian,
-                       false, moved);
+      return two_sided(which, balanced_total(make_outlook(v.home, v.away), goals), "Over", "Under",
+                       b.margin_asian, false, moved);
     case market::over_under: {
       double line = v.started ? std::max(2.5, goals + 0.5) : 2.5;
-      return two_sided(which, total_at(make_outlook(v.home, v.away), goals, line), "Over", "Under", b.margin_asian, false);
+      return two_sided(which, total_at(make_outlook(v.home, v.away), goals, line), "Over", "Under",
+                       b.margin_asian, false);
     }
     case market::asian_handicap_half:
       if (!v.half_open) return std::nullopt;
-      return two_sided(which, balanced_handicap(make_outlook(v.half_home, v.half_away)), "Home", "Away", b.margin_asian, true);
+      return two_sided(which, balanced_handicap(make_outlook(v.half_home, v.half_away)), "Home",
+                       "Away", b.margin_asian, true);
     case market::goal_line_half:
       if (!v.half_open) return std::nullopt;
-      return two_sided(which, balanced_total(make_outlook(v.half_home, v.half_away), goals), "Over", "Under", b.margin_asian, false);
+      return two_sided(which, balanced_total(make_outlook(v.half_home, v.half_away), goals), "Over",
+                       "Under", b.margin_asian, false);
   }
   return std::nullopt;
 }
@@ -234,7 +244,8 @@ std::vector<sim_seconds> ticks_until(const match_plan& m, const bookmaker& b, si
   std::vector<sim_seconds> ticks;
   auto last = latest_tick(m, b, t);
   if (!last) return ticks;
-  for (sim_seconds tick = opening_time(m, b); tick < m.kickoff && tick <= *last; tick += pre_match_tick)
+  for (sim_seconds tick = opening_time(m, b); tick < m.kickoff && tick <= *last;
+       tick += pre_match_tick)
     ticks.push_back(tick);
   for (sim_seconds tick = m.kickoff + b.phase_seconds; tick <= *last; tick += in_play_tick)
     ticks.push_back(tick);
@@ -248,11 +259,13 @@ std::vector<sim_seconds> ticks_until(const match_plan& m, const bookmaker& b, si
 
 bookmaker_quote quote_at(const match_plan& m, int bookmaker_index, sim_seconds tick) {
   const bookmaker& b = bookmaker_catalogue()[bookmaker_index];
-  view v = tick < m.kickoff ? pre_match_view(m, bookmaker_index, tick) : in_play_view(m, bookmaker_index, tick);
+  view v = tick < m.kickoff ? pre_match_view(m, bookmaker_index, tick)
+                            : in_play_view(m, bookmaker_index, tick);
   bookmaker_quote q{tick, {}};
   for (market which : all_markets) {
     if (!offers(b, which)) continue;
-    if (auto priced = price_market(which, v, b, moves_until(m, b, which, tick))) q.markets.push_back(std::move(*priced));
+    if (auto priced = price_market(which, v, b, moves_until(m, b, which, tick)))
+      q.markets.push_back(std::move(*priced));
   }
   return q;
 }

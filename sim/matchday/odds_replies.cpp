@@ -21,12 +21,15 @@ json snapshot_entry(std::string_view bookmaker, sim_seconds at, const market_quo
 // Collects snapshot entries by market and writes them in the fixed market order.
 class markets_writer {
  public:
-  void add(market which, json entry) { by_market_[static_cast<int>(which)].push_back(std::move(entry)); }
+  void add(market which, json entry) {
+    by_market_[static_cast<int>(which)].push_back(std::move(entry));
+  }
 
   json finish() {
     json markets = json::array();
     for (auto& [which, entries] : by_market_)
-      markets.push_back(json{{"market", market_name(static_cast<market>(which))}, {"bookmakers", std::move(entries)}});
+      markets.push_back(json{{"market", market_name(static_cast<market>(which))},
+                             {"bookmakers", std::move(entries)}});
     return json{{"markets", std::move(markets)}};
   }
 
@@ -45,8 +48,10 @@ bool full_match_market(market which) { return !is_half_market(which); }
 
 const char* half_time_reason(const match_plan& m, sim_seconds now) {
   auto phase = phase_at(m, now);
-  if (phase == match_phase::not_started || phase == match_phase::first_half) return "not_paused_yet";
-  if (phase == match_phase::kickoff_unconfirmed || m.half_time_unrecorded) return "no_paused_record";
+  if (phase == match_phase::not_started || phase == match_phase::first_half)
+    return "not_paused_yet";
+  if (phase == match_phase::kickoff_unconfirmed || m.half_time_unrecorded)
+    return "no_paused_record";
   return "paused_passed";
 }
 
@@ -58,7 +63,8 @@ json current_odds_reply(const match_plan& m, odds_selection which, sim_seconds n
     auto tick = latest_tick(m, b, now);
     if (!tick) return;
     for (const auto& q : quote_at(m, index, *tick).markets)
-      if (!which.main_markets || is_main_market(q.which)) out.add(q.which, snapshot_entry(b.name, *tick, q));
+      if (!which.main_markets || is_main_market(q.which))
+        out.add(q.which, snapshot_entry(b.name, *tick, q));
   });
   return out.finish();
 }
@@ -68,7 +74,8 @@ json opening_snapshot_reply(const match_plan& m, sim_seconds now) {
   each_bookmaker(false, [&](int index, const bookmaker& b) {
     sim_seconds open = opening_time(m, b);
     if (open > now) return;
-    for (const auto& q : quote_at(m, index, open).markets) out.add(q.which, snapshot_entry(b.name, open, q));
+    for (const auto& q : quote_at(m, index, open).markets)
+      out.add(q.which, snapshot_entry(b.name, open, q));
   });
   return out.finish();
 }
@@ -78,7 +85,8 @@ json half_time_snapshot_reply(const match_plan& m, sim_seconds now) {
   bool paused = std::string_view(reason) == "paused_passed";
   markets_writer out;
   each_bookmaker(false, [&](int index, const bookmaker& b) {
-    auto tick = paused ? latest_tick(m, b, m.kickoff + half_time_start(m) - 1) : latest_tick(m, b, now);
+    auto tick =
+        paused ? latest_tick(m, b, m.kickoff + half_time_start(m) - 1) : latest_tick(m, b, now);
     bool before_pause = paused && tick && *tick >= m.kickoff;
     if (paused && !before_pause) tick = latest_tick(m, b, now);  // priced before kick-off only
     if (!tick) return;

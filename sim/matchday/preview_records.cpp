@@ -13,7 +13,8 @@ namespace gscope::standin {
 
 namespace {
 
-constexpr std::array<const char*, 7> formations{"4-3-3", "4-2-3-1", "4-4-2", "3-5-2", "3-4-3", "5-3-2", "4-1-4-1"};
+constexpr std::array<const char*, 7> formations{"4-3-3", "4-2-3-1", "4-4-2",  "3-5-2",
+                                                "3-4-3", "5-3-2",   "4-1-4-1"};
 
 struct player {
   std::string name;
@@ -28,7 +29,8 @@ std::vector<player> squad_of(const team& t) {
   std::vector<player> squad;
   std::vector<int> numbers;
   for (int n = 2; n <= 40; ++n) numbers.push_back(n);
-  for (std::size_t i = numbers.size(); i > 1; --i) std::swap(numbers[i - 1], numbers[draw.next() % i]);
+  for (std::size_t i = numbers.size(); i > 1; --i)
+    std::swap(numbers[i - 1], numbers[draw.next() % i]);
   std::size_t next = 0;
   auto add = [&](char pos, int count) {
     for (int i = 0; i < count; ++i) {
@@ -55,7 +57,8 @@ json starting_eleven(const team& t, const match_plan& m) {
   std::string formation = formation_of(t);
   int defenders = formation.front() - '0';
   int forwards = formation.back() - '0';
-  std::array<std::pair<char, int>, 4> wanted{{{'G', 1}, {'D', defenders}, {'M', 10 - defenders - forwards}, {'F', forwards}}};
+  std::array<std::pair<char, int>, 4> wanted{
+      {{'G', 1}, {'D', defenders}, {'M', 10 - defenders - forwards}, {'F', forwards}}};
   auto squad = squad_of(t);
   random_source draw(hash_keys({m.key, t.key}));
   json eleven = json::array();
@@ -64,9 +67,12 @@ json starting_eleven(const team& t, const match_plan& m) {
     for (const auto& p : squad)
       if (p.pos == pos) group.push_back(&p);
     for (std::size_t i = group.size(); i > 1; --i) std::swap(group[i - 1], group[draw.next() % i]);
-    if (pos == 'G') std::swap(group[0], *std::find_if(group.begin(), group.end(), [](const player* p) { return p->number == 1; }));
+    if (pos == 'G')
+      std::swap(group[0], *std::find_if(group.begin(), group.end(),
+                                        [](const player* p) { return p->number == 1; }));
     for (int i = 0; i < count; ++i)
-      eleven.push_back(json{{"name", group[i]->name}, {"number", group[i]->number}, {"pos", std::string(1, pos)}});
+      eleven.push_back(json{
+          {"name", group[i]->name}, {"number", group[i]->number}, {"pos", std::string(1, pos)}});
   }
   return eleven;
 }
@@ -82,9 +88,12 @@ std::string display_name(const team& t) { return t.name.i18n.empty() ? t.name.pl
 
 int table_position(const match_world& world, const team& t) {
   const auto& members = world.leagues()[t.league].teams;
-  auto strength = [&](int index) { return world.team_at(index).attack / world.team_at(index).defence; };
+  auto strength = [&](int index) {
+    return world.team_at(index).attack / world.team_at(index).defence;
+  };
   double mine = t.attack / t.defence;
-  return 1 + static_cast<int>(std::count_if(members.begin(), members.end(), [&](int i) { return strength(i) > mine; }));
+  return 1 + static_cast<int>(std::count_if(members.begin(), members.end(),
+                                            [&](int i) { return strength(i) > mine; }));
 }
 
 // "主让0.5", "主受让0.25" or "平手" for a home handicap line.
@@ -109,17 +118,16 @@ std::string odds_text(const match_plan& m, sim_seconds now) {
   auto opening = crown_line(m, opening_time(m, bookmaker_catalogue()[1]));
   auto current = crown_line(m, now);
   if (!opening || !current) return "";
-  std::string text = "皇冠亚盘初盘" + handicap_words(*opening) + "，即时" + handicap_words(*current);
+  std::string text =
+      "皇冠亚盘初盘" + handicap_words(*opening) + "，即时" + handicap_words(*current);
   if (std::abs(*current - *opening) > 1e-9)
     text += *current < *opening ? "，主队升盘" : "，主队降盘";
   return text + "。";
 }
 
 const char* news_lines[] = {
-    "{h}主帅赛前表示全队状态良好，目标全取三分。",
-    "{a}近期连续客场作战，体能储备受关注。",
-    "{h}本场主场门票已售罄，球迷助威氛围浓厚。",
-    "{a}更衣室传出不和声音，主帅出面澄清。",
+    "{h}主帅赛前表示全队状态良好，目标全取三分。", "{a}近期连续客场作战，体能储备受关注。",
+    "{h}本场主场门票已售罄，球迷助威氛围浓厚。",   "{a}更衣室传出不和声音，主帅出面澄清。",
     "比赛当地天气预报有雨，场地湿滑或影响传控。",
 };
 
@@ -149,18 +157,24 @@ json intel_record(const match_world& world, const match_plan& m, sim_seconds now
   auto add = [&](const char* kind, std::string text) {
     if (!text.empty()) items.push_back(json{{"kind", kind}, {"text", std::move(text)}});
   };
-  add("STANDING", h + "联赛排名第" + std::to_string(table_position(world, home)) + "，" + a + "排名第" +
-                      std::to_string(table_position(world, away)) + "。");
-  add("FORM", h + (home.attack > 1.1 ? "近期进攻火力十足，场均进球超过两球。" : "近期进攻效率一般，多场比赛仅进一球。"));
-  add("FORM", a + (away.defence < 0.9 ? "防线稳固，近况失球很少。" : "防守端漏洞较多，客场失球偏多。"));
+  add("STANDING", h + "联赛排名第" + std::to_string(table_position(world, home)) + "，" + a +
+                      "排名第" + std::to_string(table_position(world, away)) + "。");
+  add("FORM", h + (home.attack > 1.1 ? "近期进攻火力十足，场均进球超过两球。"
+                                     : "近期进攻效率一般，多场比赛仅进一球。"));
+  add("FORM",
+      a + (away.defence < 0.9 ? "防线稳固，近况失球很少。" : "防守端漏洞较多，客场失球偏多。"));
   add("ODDS", odds_text(m, now));
   add("H2H", "两队近年交锋" + std::string(home.attack / home.defence > away.attack / away.defence
-                                              ? "，" + h + "占据上风。" : "互有胜负，难分伯仲。"));
+                                              ? "，" + h + "占据上风。"
+                                              : "互有胜负，难分伯仲。"));
   if (draw.chance(0.6)) {
     random_source names(hash_keys({away.key, m.key}));
-    add("INJURY", a + "主力" + (draw.chance(0.5) ? "后卫" : "中场") + transliterated_surname(names) + "因伤缺阵。");
+    add("INJURY", a + "主力" + (draw.chance(0.5) ? "后卫" : "中场") +
+                      transliterated_surname(names) + "因伤缺阵。");
   }
-  if (now >= m.kickoff - lineup_notice) add("LINEUP", h + "首发排出" + formation_of(home) + "阵型，" + a + "以" + formation_of(away) + "应对。");
+  if (now >= m.kickoff - lineup_notice)
+    add("LINEUP",
+        h + "首发排出" + formation_of(home) + "阵型，" + a + "以" + formation_of(away) + "应对。");
   add("NEWS", fill_names(news_lines[draw.next() % std::size(news_lines)], h, a));
   return items;
 }

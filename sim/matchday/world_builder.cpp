@@ -22,8 +22,8 @@ constexpr sim_seconds rest_between_matches = 48 * hour_seconds;
 constexpr int earlier_rounds = 16;
 // Minutes from the start at which the cluster kicks off: most are in play at once, the rest
 // follow within the first hour.
-constexpr int cluster_offsets[] = {-135, -108, -96, -84, -71, -60, -52, -38, -27, -16, -7, -2,
-                                   1, 3, 6, 10, 15, 22, 30, 45, 60};
+constexpr int cluster_offsets[] = {-135, -108, -96, -84, -71, -60, -52, -38, -27, -16, -7,
+                                   -2,   1,    3,   6,   10,  15,  22,  30,  45,  60};
 
 class world_writer {
  public:
@@ -108,7 +108,8 @@ class world_writer {
         int count = random_.poisson(spec.matches_per_day * 1.2);
         // A league's matches of a day share two or three kick-off times.
         std::vector<sim_seconds> slots;
-        for (int s = random_.between(2, 3); s > 0; --s) slots.push_back(quarter_hour_in(kickoff_hours(spec.where)));
+        for (int s = random_.between(2, 3); s > 0; --s)
+          slots.push_back(quarter_hour_in(kickoff_hours(spec.where)));
         for (int i = 0; i < count; ++i) {
           sim_seconds kickoff = today + day * day_seconds + slots[random_.next() % slots.size()];
           if (kickoff < start_ - window || kickoff >= start_ + window) continue;

@@ -9,8 +9,8 @@ namespace gscope::standin {
 struct world_contents {
   std::vector<league> leagues;
   std::vector<team> teams;
-  std::vector<match_plan> matches;    // in kick-off order
-  std::vector<past_result> history;   // league matches before the simulated days
+  std::vector<match_plan> matches;   // in kick-off order
+  std::vector<past_result> history;  // league matches before the simulated days
 };
 
 // Everything of the simulated days, from the seed and the start alone: leagues and their

@@ -26,13 +26,20 @@ struct team {
   int id = 0;
   int league = 0;  // index into the world's leagues
   team_name name;
-  double attack = 1.0;   // goals scored relative to the league's average
-  double defence = 1.0;  // goals conceded relative to the average (lower is better)
+  double attack = 1.0;    // goals scored relative to the league's average
+  double defence = 1.0;   // goals conceded relative to the average (lower is better)
   std::uint64_t key = 0;  // seeds what is derived on demand: squad, coach, goal timing
 };
 
 enum class event_kind : std::uint8_t {
-  goal, penalty, own_goal, corner, yellow_card, red_card, substitution, var,
+  goal,
+  penalty,
+  own_goal,
+  corner,
+  yellow_card,
+  red_card,
+  substitution,
+  var,
 };
 
 // Goals of every kind count for `team`; an own goal counts for the side it benefits.
@@ -77,23 +84,23 @@ struct price_move {
 // controls change a script once it is written (a goal, a correction, a price move).
 struct match_plan {
   std::string id;
-  int serial = 0;  // position in kick-off order
+  int serial = 0;         // position in kick-off order
   std::uint64_t key = 0;  // keys the draws made on demand (prices of a tick, line-ups)
   int league = 0;
   int home = 0;
   int away = 0;
   sim_seconds kickoff = 0;
-  int first_half_minutes = 45;   // with added time
+  int first_half_minutes = 45;  // with added time
   int second_half_minutes = 45;
-  double lambda_home = 1.3;      // expected goals before the match
+  double lambda_home = 1.3;  // expected goals before the match
   double lambda_away = 1.1;
-  bool kickoff_unconfirmed = false;   // never confirmed as started
-  bool result_unconfirmed = false;    // result held back for a while after the final whistle
-  bool half_time_unrecorded = false;  // the odds collector missed the half-time pause
-  double opening_bias = 0;            // how far the market opens from its final view (log scale)
-  double bookmaker_spread = 0.03;     // how far bookmakers' views differ from each other
-  std::vector<match_event> events;    // in time order
-  std::vector<minute_stats> minutes;  // one per minute of play
+  bool kickoff_unconfirmed = false;     // never confirmed as started
+  bool result_unconfirmed = false;      // result held back for a while after the final whistle
+  bool half_time_unrecorded = false;    // the odds collector missed the half-time pause
+  double opening_bias = 0;              // how far the market opens from its final view (log scale)
+  double bookmaker_spread = 0.03;       // how far bookmakers' views differ from each other
+  std::vector<match_event> events;      // in time order
+  std::vector<minute_stats> minutes;    // one per minute of play
   std::vector<price_move> price_moves;  // in time order
   std::vector<match_tag> tags;
   std::string jingcai_number, beidan_number, traditional_number, lottery_issue;

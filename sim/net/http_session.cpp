@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto read_timeout = 30s;   // also the idle time allowed between keep-alive requests
+constexpr auto read_timeout = 30s;  // also the idle time allowed between keep-alive requests
 constexpr auto write_timeout = 30s;
 constexpr std::uint32_t header_limit = 16 * 1024;
 
@@ -132,8 +132,9 @@ asio::awaitable<void> run_http_session(tcp::socket socket, shared_state& state) 
     if (!co_await read_request(stream, buffer, parser, state)) break;
     request req = parser.release();
     if (state.options.test_routes)
-      state.requests.record(std::string_view(req.method_string().data(), req.method_string().size()),
-                            std::string_view(req.target().data(), req.target().size()));
+      state.requests.record(
+          std::string_view(req.method_string().data(), req.method_string().size()),
+          std::string_view(req.target().data(), req.target().size()));
     if (state.upgrades && beast::websocket::is_upgrade(req)) {
       // The WebSocket side owns the connection from here on.
       co_await state.upgrades(std::move(stream), std::move(req));

@@ -3,7 +3,8 @@
 namespace gscope::standin {
 
 reply envelope_ok(json data) {
-  return json_reply(http::status::ok, json{{"code", 0}, {"message", "成功"}, {"data", std::move(data)}});
+  return json_reply(http::status::ok,
+                    json{{"code", 0}, {"message", "成功"}, {"data", std::move(data)}});
 }
 
 reply envelope_error(http::status status, int code, std::string_view message, json data) {

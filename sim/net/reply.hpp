@@ -21,8 +21,7 @@ struct reply : http::response<http::string_body> {
 
 // The platform envelope {code, message, data} that every API reply carries.
 reply envelope_ok(json data);
-reply envelope_error(http::status status, int code, std::string_view message,
-                     json data = nullptr);
+reply envelope_error(http::status status, int code, std::string_view message, json data = nullptr);
 
 // A JSON body without the envelope (test routes).
 reply json_reply(http::status status, const json& body);

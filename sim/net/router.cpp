@@ -89,8 +89,7 @@ asio::awaitable<reply> router::dispatch(request_context& ctx) const {
     }
     co_return envelope_error(http::status::internal_server_error, 500, "服务器内部错误");
   }
-  if (path_known)
-    co_return envelope_error(http::status::method_not_allowed, 405, "请求方法不支持");
+  if (path_known) co_return envelope_error(http::status::method_not_allowed, 405, "请求方法不支持");
   co_return envelope_error(http::status::not_found, 404, "接口不存在");
 }
 

@@ -23,10 +23,10 @@ enum class route_access {
 
 struct route {
   std::optional<http::verb> method;  // nothing: any method
-  std::string pattern;  // a path; a segment "{name}" matches any one segment, a last
-                        // segment "{*name}" the rest of the path
+  std::string pattern;               // a path; a segment "{name}" matches any one segment, a last
+                                     // segment "{*name}" the rest of the path
   route_access access = route_access::open;
-  bool throttled = true;             // counts against the caller's request budget
+  bool throttled = true;  // counts against the caller's request budget
   std::size_t body_limit = 1 << 20;
   route_handler handle;
 };

@@ -19,8 +19,8 @@
 #include "matchday/matchday_clock.hpp"
 #include "net/request_log.hpp"
 #include "net/router.hpp"
-#include "routes/routes.hpp"
 #include "net/upgrade_handler.hpp"
+#include "routes/routes.hpp"
 #include "standin_options.hpp"
 #include "store/database.hpp"
 
@@ -43,7 +43,7 @@ struct shared_state {
 
   standin_options options;
   unsigned short port = 0;  // set once the listener is bound
-  database db;  // declared before every store, which creates its tables on construction
+  database db;              // declared before every store, which creates its tables on construction
   account_store accounts;
   application_store applications;
   avatar_store avatars;

@@ -45,7 +45,8 @@ void apply_review(shared_state& state, const account& who, std::string_view kind
   state.applications.put({who.id, std::string(kind), status,
                           current ? current->reason : std::nullopt,
                           current ? current->material_url : std::nullopt, comment, 0});
-  if (kind == application_expert && status == "APPROVED" && who.client_role != role_certified_expert)
+  if (kind == application_expert && status == "APPROVED" &&
+      who.client_role != role_certified_expert)
     state.accounts.set_role(who.id, role_certified_expert,
                             who.cert_level == "NONE" ? "CERTIFIED" : who.cert_level);
 }
@@ -75,24 +76,36 @@ asio::awaitable<reply> new_invite_code(request_context& ctx) {
 asio::awaitable<reply> set_mail_channel(request_context& ctx) {
   auto body = json_object_body(ctx.req);
   auto mode = body ? text_member(*body, "mode") : std::nullopt;
-  if (mode == "working") ctx.state.mail.set_mode(mail_channel::mode::working);
-  else if (mode == "down") ctx.state.mail.set_mode(mail_channel::mode::down);
-  else if (mode == "failing") ctx.state.mail.set_mode(mail_channel::mode::failing);
-  else co_return bad_request("mode 须为 working、down 或 failing");
+  if (mode == "working")
+    ctx.state.mail.set_mode(mail_channel::mode::working);
+  else if (mode == "down")
+    ctx.state.mail.set_mode(mail_channel::mode::down);
+  else if (mode == "failing")
+    ctx.state.mail.set_mode(mail_channel::mode::failing);
+  else
+    co_return bad_request("mode 须为 working、down 或 failing");
   co_return json_reply(http::status::ok, json{{"mode", *mode}});
 }
 
 }  // namespace
 
 void add_account_test_routes(router& routes) {
-  routes.add({.method = http::verb::get, .pattern = api_path("/__test/email-codes"),
-              .throttled = false, .handle = latest_email_code});
-  routes.add({.method = http::verb::post, .pattern = api_path("/__test/applications"),
-              .throttled = false, .handle = review_application});
-  routes.add({.method = http::verb::post, .pattern = api_path("/__test/invite-codes"),
-              .throttled = false, .handle = new_invite_code});
-  routes.add({.method = http::verb::post, .pattern = api_path("/__test/mail-channel"),
-              .throttled = false, .handle = set_mail_channel});
+  routes.add({.method = http::verb::get,
+              .pattern = api_path("/__test/email-codes"),
+              .throttled = false,
+              .handle = latest_email_code});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/__test/applications"),
+              .throttled = false,
+              .handle = review_application});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/__test/invite-codes"),
+              .throttled = false,
+              .handle = new_invite_code});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/__test/mail-channel"),
+              .throttled = false,
+              .handle = set_mail_channel});
 }
 
 }  // namespace gscope::standin

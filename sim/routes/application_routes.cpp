@@ -58,17 +58,21 @@ asio::awaitable<reply> file(request_context& ctx, std::string_view kind) {
   if (auto refused = filing_refusal(*me, kind, current)) co_return std::move(*refused);
 
   std::string status = current && current->status == "REJECTED" ? "RESUBMITTED" : "PENDING";
-  ctx.state.applications.put({me->id, std::string(kind), status, *reason, material_url,
-                              std::nullopt, 0});
+  ctx.state.applications.put(
+      {me->id, std::string(kind), status, *reason, material_url, std::nullopt, 0});
   co_return envelope_ok(application_record(*ctx.state.applications.find(me->id, kind)));
 }
 
 void add_kind(router& routes, std::string_view path, std::string_view kind) {
-  routes.add({.method = http::verb::get, .pattern = api_path(path),
-              .access = route_access::signed_in, .body_limit = 64 * 1024,
+  routes.add({.method = http::verb::get,
+              .pattern = api_path(path),
+              .access = route_access::signed_in,
+              .body_limit = 64 * 1024,
               .handle = [kind](request_context& ctx) { return show(ctx, kind); }});
-  routes.add({.method = http::verb::post, .pattern = api_path(path),
-              .access = route_access::signed_in, .body_limit = 64 * 1024,
+  routes.add({.method = http::verb::post,
+              .pattern = api_path(path),
+              .access = route_access::signed_in,
+              .body_limit = 64 * 1024,
               .handle = [kind](request_context& ctx) { return file(ctx, kind); }});
 }
 

@@ -67,12 +67,19 @@ asio::awaitable<reply> logout(request_context& ctx) {
 
 void add_auth_routes(router& routes) {
   constexpr std::size_t small = 64 * 1024;
-  routes.add({.method = http::verb::post, .pattern = api_path("/auth/login"),
-              .body_limit = small, .handle = login});
-  routes.add({.method = http::verb::post, .pattern = api_path("/auth/refresh"),
-              .body_limit = small, .handle = refresh});
-  routes.add({.method = http::verb::post, .pattern = api_path("/auth/logout"),
-              .access = route_access::signed_in, .body_limit = small, .handle = logout});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/auth/login"),
+              .body_limit = small,
+              .handle = login});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/auth/refresh"),
+              .body_limit = small,
+              .handle = refresh});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/auth/logout"),
+              .access = route_access::signed_in,
+              .body_limit = small,
+              .handle = logout});
 }
 
 }  // namespace gscope::standin

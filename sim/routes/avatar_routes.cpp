@@ -51,12 +51,16 @@ asio::awaitable<reply> serve(request_context& ctx) {
 }  // namespace
 
 void add_avatar_routes(router& routes) {
-  routes.add({.method = http::verb::post, .pattern = api_path("/users/me/avatar"),
-              .access = route_access::signed_in, .body_limit = max_avatar_bytes + 64 * 1024,
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/users/me/avatar"),
+              .access = route_access::signed_in,
+              .body_limit = max_avatar_bytes + 64 * 1024,
               .handle = upload});
   // Image tags fetch this without a token, so it is open and outside the request budget.
-  routes.add({.method = http::verb::get, .pattern = api_path("/avatars/{id}"),
-              .throttled = false, .handle = serve});
+  routes.add({.method = http::verb::get,
+              .pattern = api_path("/avatars/{id}"),
+              .throttled = false,
+              .handle = serve});
 }
 
 }  // namespace gscope::standin

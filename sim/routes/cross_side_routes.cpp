@@ -57,10 +57,15 @@ asio::awaitable<reply> activate(request_context& ctx) {
 
 void add_cross_side_routes(router& routes) {
   constexpr std::size_t small = 64 * 1024;
-  routes.add({.method = http::verb::post, .pattern = api_path("/auth/analyst/activation-code"),
-              .access = route_access::signed_in, .body_limit = small, .handle = take_code});
-  routes.add({.method = http::verb::post, .pattern = api_path("/auth/analyst/activate"),
-              .body_limit = small, .handle = activate});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/auth/analyst/activation-code"),
+              .access = route_access::signed_in,
+              .body_limit = small,
+              .handle = take_code});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/auth/analyst/activate"),
+              .body_limit = small,
+              .handle = activate});
 }
 
 }  // namespace gscope::standin

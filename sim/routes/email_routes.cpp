@@ -46,10 +46,16 @@ asio::awaitable<reply> bind(request_context& ctx) {
 
 void add_email_routes(router& routes) {
   constexpr std::size_t small = 64 * 1024;
-  routes.add({.method = http::verb::post, .pattern = api_path("/users/me/email/code"),
-              .access = route_access::signed_in, .body_limit = small, .handle = send_bind_code});
-  routes.add({.method = http::verb::post, .pattern = api_path("/users/me/email"),
-              .access = route_access::signed_in, .body_limit = small, .handle = bind});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/users/me/email/code"),
+              .access = route_access::signed_in,
+              .body_limit = small,
+              .handle = send_bind_code});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/users/me/email"),
+              .access = route_access::signed_in,
+              .body_limit = small,
+              .handle = bind});
 }
 
 }  // namespace gscope::standin

@@ -31,7 +31,8 @@ asio::awaitable<reply> requests_since(request_context& ctx) {
   std::uint64_t since = 0;
   if (auto text = ctx.target.param("since")) {
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), since);
-    if (ec != std::errc() || end != text->data() + text->size()) co_return test_bad_request("since 须为非负整数");
+    if (ec != std::errc() || end != text->data() + text->size())
+      co_return test_bad_request("since 须为非负整数");
   }
   auto prefix = ctx.target.param("prefix").value_or("");
   auto found = ctx.state.requests.since(since, prefix);
@@ -42,7 +43,9 @@ asio::awaitable<reply> requests_since(request_context& ctx) {
 }
 
 void add(router& routes, http::verb method, std::string_view path, route_handler handle) {
-  routes.add({.method = method, .pattern = api_path(path), .throttled = false,
+  routes.add({.method = method,
+              .pattern = api_path(path),
+              .throttled = false,
               .handle = loopback_only(std::move(handle))});
 }
 

@@ -16,8 +16,11 @@ asio::awaitable<reply> gold(request_context& ctx) {
 }  // namespace
 
 void add_gold_routes(router& routes) {
-  routes.add({.method = http::verb::get, .pattern = api_path("/gold"),
-              .access = route_access::signed_in, .body_limit = 64 * 1024, .handle = gold});
+  routes.add({.method = http::verb::get,
+              .pattern = api_path("/gold"),
+              .access = route_access::signed_in,
+              .body_limit = 64 * 1024,
+              .handle = gold});
 }
 
 }  // namespace gscope::standin

@@ -70,13 +70,14 @@ asio::awaitable<reply> matchday_state(request_context& ctx) {
   for (const auto& m : state.matchday.matches()) {
     if (!is_live(phase_at(m, now))) continue;
     auto reading = status_at(m, now);
-    live.push_back(json{{"id", m.id},
-                        {"status", reading.status},
-                        {"statusShort", reading.short_code ? json(*reading.short_code) : json(nullptr)},
-                        {"elapsed", reading.elapsed ? json(*reading.elapsed) : json(nullptr)},
-                        {"score", score_json(score_now(m, now))},
-                        {"homeTeamName", state.matchday.home_of(m).name.plain},
-                        {"awayTeamName", state.matchday.away_of(m).name.plain}});
+    live.push_back(
+        json{{"id", m.id},
+             {"status", reading.status},
+             {"statusShort", reading.short_code ? json(*reading.short_code) : json(nullptr)},
+             {"elapsed", reading.elapsed ? json(*reading.elapsed) : json(nullptr)},
+             {"score", score_json(score_now(m, now))},
+             {"homeTeamName", state.matchday.home_of(m).name.plain},
+             {"awayTeamName", state.matchday.away_of(m).name.plain}});
   }
   json out = clock_json(state);
   out["feed"] = feed_mode_name(state.feed.mode());
@@ -91,7 +92,8 @@ asio::awaitable<reply> set_clock(request_context& ctx) {
   auto speed = number_member(*body, "speed", -1, 0, max_speed);
   if (!advance) co_return test_bad_request("advance 须为 0–604800 的整数秒");
   if (!speed) co_return test_bad_request("speed 须为 0–3600");
-  if (!body->contains("advance") && !body->contains("speed")) co_return test_bad_request("须给出 advance 或 speed");
+  if (!body->contains("advance") && !body->contains("speed"))
+    co_return test_bad_request("须给出 advance 或 speed");
   auto& clock = ctx.state.matchday_time;
   if (body->contains("speed")) clock.set_speed(*speed);
   clock.advance(*advance);
@@ -107,7 +109,8 @@ asio::awaitable<reply> score_goals_now(request_context& ctx) {
   if (!home || !away || *home + *away < 1 || *home + *away > 2)
     co_return test_bad_request("home 与 away 须为 0–2 的整数，合计 1 或 2 球");
   sim_seconds now = ctx.state.matchday_time.now();
-  auto scored = score_goals(ctx.state.matchday, *m, now, static_cast<int>(*home), static_cast<int>(*away));
+  auto scored =
+      score_goals(ctx.state.matchday, *m, now, static_cast<int>(*home), static_cast<int>(*away));
   if (auto* refusal = std::get_if<edit_refusal>(&scored)) co_return conflict(*refusal);
   json events = json::array();
   for (const auto& e : std::get<std::vector<match_event>>(scored))
@@ -115,7 +118,8 @@ asio::awaitable<reply> score_goals_now(request_context& ctx) {
                           {"minute", e.minute},
                           {"extra", e.extra > 0 ? json(e.extra) : json(nullptr)},
                           {"side", e.team == side::home ? "home" : "away"}});
-  co_return envelope_ok(json{{"matchId", m->id}, {"score", score_json(score_now(*m, now))}, {"events", events}});
+  co_return envelope_ok(
+      json{{"matchId", m->id}, {"score", score_json(score_now(*m, now))}, {"events", events}});
 }
 
 asio::awaitable<reply> correct_score_now(request_context& ctx) {
@@ -124,7 +128,8 @@ asio::awaitable<reply> correct_score_now(request_context& ctx) {
   auto& [body, m] = std::get<match_call>(call);
   auto home = whole_member(body, "home", -1, 0, 99);
   auto away = whole_member(body, "away", -1, 0, 99);
-  if (!home || !away || *home < 0 || *away < 0) co_return test_bad_request("home 与 away 须为非负整数");
+  if (!home || !away || *home < 0 || *away < 0)
+    co_return test_bad_request("home 与 away 须为非负整数");
   sim_seconds now = ctx.state.matchday_time.now();
   if (auto refusal = correct_score(*m, now, {static_cast<int>(*home), static_cast<int>(*away)}))
     co_return conflict(*refusal);
@@ -140,7 +145,8 @@ std::optional<int> pushed_bookmaker(std::string_view name) {
 }
 
 std::optional<std::vector<market>> moved_markets(const json& body) {
-  auto name = body.contains("market") ? text_member(body, "market") : std::optional<std::string>("both");
+  auto name =
+      body.contains("market") ? text_member(body, "market") : std::optional<std::string>("both");
   if (name == "handicap") return std::vector{market::asian_handicap};
   if (name == "goalLine") return std::vector{market::goal_line};
   if (name == "both") return std::vector{market::asian_handicap, market::goal_line};
@@ -153,13 +159,16 @@ asio::awaitable<reply> move_odds(request_context& ctx) {
   auto& [body, m] = std::get<match_call>(call);
   auto name = text_member(body, "bookmaker");
   auto index = name ? pushed_bookmaker(*name) : std::nullopt;
-  if (!index) co_return test_bad_request("bookmaker 须为 Bet365、Crown、Macauslot、Pinnacle、William Hill 或 Ladbrokes");
+  if (!index)
+    co_return test_bad_request(
+        "bookmaker 须为 Bet365、Crown、Macauslot、Pinnacle、William Hill 或 Ladbrokes");
   auto markets = moved_markets(body);
   if (!markets) co_return test_bad_request("market 须为 handicap、goalLine 或 both");
   auto price = number_member(body, "price", 0, -max_price_move, max_price_move);
   auto line = number_member(body, "line", 0, -max_line_move, max_line_move);
   if (!price) co_return test_bad_request("price 须为 -2–2 的数");
-  if (!line || std::fmod(std::abs(*line) * 4, 1.0) != 0) co_return test_bad_request("line 须为 0.25 的整数倍，-3–3");
+  if (!line || std::fmod(std::abs(*line) * 4, 1.0) != 0)
+    co_return test_bad_request("line 须为 0.25 的整数倍，-3–3");
   if (*price == 0 && *line == 0) co_return test_bad_request("price 与 line 不能都为 0");
   const bookmaker& b = bookmaker_catalogue()[*index];
   sim_seconds now = ctx.state.matchday_time.now();
@@ -171,12 +180,16 @@ asio::awaitable<reply> move_odds(request_context& ctx) {
       quotes.push_back(json{{"market", market_name(q.which)},
                             {"handicapLine", q.line ? json(*q.line) : json(nullptr)},
                             {"odds", q.odds}});
-  co_return envelope_ok(json{{"matchId", m->id}, {"bookmaker", b.name}, {"capturedAt", utc_text(now)},
+  co_return envelope_ok(json{{"matchId", m->id},
+                             {"bookmaker", b.name},
+                             {"capturedAt", utc_text(now)},
                              {"markets", std::move(quotes)}});
 }
 
 void add(router& routes, http::verb method, std::string_view path, route_handler handle) {
-  routes.add({.method = method, .pattern = api_path(path), .throttled = false,
+  routes.add({.method = method,
+              .pattern = api_path(path),
+              .throttled = false,
               .handle = loopback_only(std::move(handle))});
 }
 

@@ -23,7 +23,8 @@ reply bad_field(std::string_view message) {
 // accepts either.
 bool is_acceptable_username(std::string_view name) {
   return name.size() >= 3 && name.size() <= 32 &&
-         std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+         std::all_of(name.begin(), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
 // A calendar date written YYYY-MM-DD, from 1900 up to today.

@@ -83,10 +83,14 @@ asio::awaitable<reply> register_account(request_context& ctx) {
 
 void add_registration_routes(router& routes) {
   constexpr std::size_t small = 64 * 1024;
-  routes.add({.method = http::verb::post, .pattern = api_path("/auth/email-code"),
-              .body_limit = small, .handle = send_register_code});
-  routes.add({.method = http::verb::post, .pattern = api_path("/auth/register"),
-              .body_limit = small, .handle = register_account});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/auth/email-code"),
+              .body_limit = small,
+              .handle = send_register_code});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/auth/register"),
+              .body_limit = small,
+              .handle = register_account});
 }
 
 }  // namespace gscope::standin

@@ -10,7 +10,9 @@ namespace gscope::standin {
 // Every platform REST path lives under this prefix.
 inline constexpr std::string_view api_prefix = "/api/predictx";
 
-inline std::string api_path(std::string_view path) { return std::string(api_prefix) + std::string(path); }
+inline std::string api_path(std::string_view path) {
+  return std::string(api_prefix) + std::string(path);
+}
 
 // One function per group of routes; a new group adds its function here and to add_all_routes.
 void add_auth_routes(router& routes);

@@ -30,8 +30,8 @@ inline reply test_bad_request(std::string_view message) {
 
 // A whole number member within [low, high]; `fallback` when absent; nothing when present but
 // not such a number.
-inline std::optional<long long> whole_member(const json& body, std::string_view key, long long fallback,
-                                             long long low, long long high) {
+inline std::optional<long long> whole_member(const json& body, std::string_view key,
+                                             long long fallback, long long low, long long high) {
   auto found = body.find(key);
   if (found == body.end()) return fallback;
   if (!found->is_number_integer()) return std::nullopt;
@@ -41,8 +41,8 @@ inline std::optional<long long> whole_member(const json& body, std::string_view 
 }
 
 // A finite number member within [low, high], with the same rules.
-inline std::optional<double> number_member(const json& body, std::string_view key, double fallback, double low,
-                                           double high) {
+inline std::optional<double> number_member(const json& body, std::string_view key, double fallback,
+                                           double low, double high) {
   auto found = body.find(key);
   if (found == body.end()) return fallback;
   if (!found->is_number()) return std::nullopt;

@@ -99,11 +99,16 @@ void add_test_routes(router& routes) {
   // The echo also answers below its own path, so that a proxy whose base points at it can
   // append any path (as the avatar upload does).
   for (const char* path : {"/__test/echo", "/__test/echo/{*rest}"})
-    routes.add({.method = std::nullopt, .pattern = api_path(path), .throttled = false, .handle = echo});
-  routes.add({.method = http::verb::post, .pattern = api_path("/__test/rate-limit"),
-              .throttled = false, .handle = set_rate_limit});
-  routes.add({.method = http::verb::post, .pattern = api_path("/__test/throttle"),
-              .throttled = false, .handle = force_throttle});
+    routes.add(
+        {.method = std::nullopt, .pattern = api_path(path), .throttled = false, .handle = echo});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/__test/rate-limit"),
+              .throttled = false,
+              .handle = set_rate_limit});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/__test/throttle"),
+              .throttled = false,
+              .handle = force_throttle});
 }
 
 }  // namespace gscope::standin

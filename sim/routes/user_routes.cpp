@@ -15,8 +15,11 @@ asio::awaitable<reply> me(request_context& ctx) {
 }  // namespace
 
 void add_user_routes(router& routes) {
-  routes.add({.method = http::verb::get, .pattern = api_path("/users/me"),
-              .access = route_access::signed_in, .body_limit = 64 * 1024, .handle = me});
+  routes.add({.method = http::verb::get,
+              .pattern = api_path("/users/me"),
+              .access = route_access::signed_in,
+              .body_limit = 64 * 1024,
+              .handle = me});
 }
 
 }  // namespace gscope::standin

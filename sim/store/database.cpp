@@ -48,9 +48,12 @@ statement& statement::bind_blob(int index, std::string_view bytes) {
 
 bool statement::step() {
   switch (sqlite3_step(stmt_.get())) {
-    case SQLITE_ROW: return true;
-    case SQLITE_DONE: return false;
-    default: fail(db_, "step");
+    case SQLITE_ROW:
+      return true;
+    case SQLITE_DONE:
+      return false;
+    default:
+      fail(db_, "step");
   }
 }
 
@@ -119,9 +122,7 @@ std::int64_t database::last_insert_id() const { return sqlite3_last_insert_rowid
 
 int database::changes() const { return sqlite3_changes(db_.get()); }
 
-database::transaction::transaction(database& db) : db_(db) {
-  db_.prepare("BEGIN IMMEDIATE").run();
-}
+database::transaction::transaction(database& db) : db_(db) { db_.prepare("BEGIN IMMEDIATE").run(); }
 
 database::transaction::~transaction() {
   if (done_) return;

@@ -27,7 +27,9 @@ class statement {
 
   statement& bind(int index, std::int64_t value);
   statement& bind(int index, std::string_view value);
-  statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  statement& bind(int index, const std::string& value) {
+    return bind(index, std::string_view(value));
+  }
   statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   statement& bind(int index, const std::optional<std::string>& value);
   statement& bind_blob(int index, std::string_view bytes);
