@@ -225,7 +225,8 @@ async function hourFigures(browser) {
       const { nodes, jsEventListeners } = await cdp.send('Memory.getDOMCounters');
       const state = await page.evaluate(() => ({
         feed: window.feedMessages,
-        rows: document.querySelectorAll('.mt-row[data-id]').length,
+        // The table is one list as tall as all its rows (36 px each), whatever is in view.
+        listed: Math.round(parseFloat(document.querySelector('.mt-rows')?.style.height ?? '0') / 36),
         banners: document.querySelectorAll('.board-goal-banner').length,
       }));
       return { usedSize, nodes, jsEventListeners, ...state };
@@ -283,9 +284,9 @@ try {
   const last = samples.at(-1);
   const growth = (end.usedSize - base.usedSize) / base.usedSize;
   console.log(`page memory, the application signed in against the stand-in at speed ${SPEED} (one simulated hour in one real minute), after a forced GC`);
-  console.log(`  ${'minute'.padStart(6)} ${'JS heap MB'.padStart(11)} ${'DOM nodes'.padStart(10)} ${'listeners'.padStart(10)} ${'feed msgs'.padStart(10)} ${'live'.padStart(5)} ${'rows'.padStart(5)} ${'banners'.padStart(8)}`);
+  console.log(`  ${'minute'.padStart(6)} ${'JS heap MB'.padStart(11)} ${'DOM nodes'.padStart(10)} ${'listeners'.padStart(10)} ${'feed msgs'.padStart(10)} ${'live'.padStart(5)} ${'listed'.padStart(7)} ${'banners'.padStart(8)}`);
   for (const s of samples) {
-    console.log(`  ${String(s.minutes).padStart(6)} ${(s.usedSize / 2 ** 20).toFixed(2).padStart(11)} ${String(s.nodes).padStart(10)} ${String(s.jsEventListeners).padStart(10)} ${String(s.feed).padStart(10)} ${String(s.live).padStart(5)} ${String(s.rows).padStart(5)} ${String(s.banners).padStart(8)}`);
+    console.log(`  ${String(s.minutes).padStart(6)} ${(s.usedSize / 2 ** 20).toFixed(2).padStart(11)} ${String(s.nodes).padStart(10)} ${String(s.jsEventListeners).padStart(10)} ${String(s.feed).padStart(10)} ${String(s.live).padStart(5)} ${String(s.listed).padStart(7)} ${String(s.banners).padStart(8)}`);
   }
   const percent = (x) => `${x >= 0 ? '+' : ''}${(x * 100).toFixed(1)} %`;
   console.log(`  after the hour against after the first minute: ${percent(growth)}   goal within ±${GOAL_MEMORY_GROWTH * 100} %: ${verdict(Math.abs(growth) <= GOAL_MEMORY_GROWTH)}`);
