@@ -1,0 +1,99 @@
+// One match's quantitative view: expected goals and the score model, the model against the
+// market's fair prices, bookmaker consensus and price movement, with the caveats that say
+// what each figure rests on. Every input may be missing; the view shrinks and says why.
+
+import { preferredSelections } from './bookmakers';
+import { fairProbabilities } from './fair-probabilities';
+import { marketsOf } from './line-history';
+import { parseLineNumber } from './lines';
+import type { LiveStats } from './match-records';
+import type { OddsReply, SnapshotPoint } from './odds-records';
+import { bookmakerConsensus, type Consensus } from './quant-consensus';
+import { valueEdges, type Edge } from './quant-edges';
+import type { FormSummary } from './quant-form';
+import { movementSummary, type Movement } from './quant-movement';
+import { expectedGoals, scoreModel, type ExpectedGoals, type ScoreModel } from './quant-poisson';
+
+export const THIN_SAMPLE = 6;
+const HIGH_MARGIN = 0.08;
+
+export const LIVE_CORRECTION_CAVEAT = '进行中比赛：预期进球已按现场 xG 分钟速率修正（权重 0.5），xG 本身存在统计误差。';
+
+export interface Assessment {
+  lambdas: ExpectedGoals | null;
+  probabilities: ScoreModel | null;
+  edges: Edge[];
+  movement: Movement[];
+  caveats: string[];
+  ouLine: number | null;
+  homePlayed: number | null;
+  awayPlayed: number | null;
+  consensus: Consensus[];
+}
+
+export interface AssessInput {
+  homeForm: FormSummary | null;
+  awayForm: FormSummary | null;
+  odds: OddsReply | null;
+  history: readonly SnapshotPoint[] | null;
+  stats: Partial<LiveStats> | null;
+  elapsed: number | null;
+}
+
+const CONSENSUS_MARKETS: ReadonlyArray<[string, string]> = [
+  ['Match Winner', 'Home'],
+  ['Goal Line', 'Over'],
+  ['Asian Handicap', 'Home'],
+];
+
+export function assess({ homeForm, awayForm, odds, history, stats, elapsed }: AssessInput): Assessment {
+  const caveats: string[] = [];
+  const lambdas = expectedGoals(homeForm, awayForm, stats, elapsed);
+  const probabilities = lambdas ? scoreModel(lambdas.home, lambdas.away) : null;
+  caveats.push(...sampleCaveats('主队', homeForm), ...sampleCaveats('客队', awayForm));
+  if (lambdas?.blended) caveats.push(LIVE_CORRECTION_CAVEAT);
+
+  const markets = odds?.markets ?? null;
+  const resultBook = fairProbabilities(preferredSelections(markets, 'Match Winner'));
+  const totalsSelections = preferredSelections(markets, 'Goal Line') ?? preferredSelections(markets, 'Over/Under');
+  const totalsBook = fairProbabilities(totalsSelections);
+  if (!resultBook && !totalsBook) caveats.push('缺少可用即时赔率，无法对比市场公平概率。');
+  if (resultBook && resultBook.overround > HIGH_MARGIN) {
+    caveats.push(`胜平负市场抽水 ${(resultBook.overround * 100).toFixed(1)}%，公平概率为比例法近似。`);
+  }
+  const edges = [...valueEdges(probabilities, resultBook), ...valueEdges(probabilities, totalsBook)];
+
+  const consensus = CONSENSUS_MARKETS.flatMap(([market, selection]) => {
+    const one = bookmakerConsensus(markets, market, selection);
+    return one ? [one] : [];
+  });
+  const split = consensus.filter((one) => one.level === 'split').map((one) => one.market);
+  if (split.length > 0) caveats.push(`${split.join('、')}书商分歧较大（公平概率极差 ≥12%），价值参考请降权。`);
+
+  const movement = marketsOf(history).map((market) => movementSummary(history, market));
+  if (movement.length === 0) caveats.push('暂无盘口历史，无法分析开盘→即时变动。');
+  caveats.push('泊松模型为启发式估算（近 10 场进失球 + 经验主客系数），仅供分析参考，不代表比赛结果。');
+
+  const over = totalsSelections?.find((item) => item.value.startsWith('Over'));
+  const ouLine = over ? parseLineNumber(over.value) : null;
+  if (lambdas?.blended && !(typeof stats?.homeXg === 'number' && Number.isFinite(stats.homeXg))) {
+    caveats.push('现场 xG 缺失：预期进球以射正×0.30 作代理估算，误差大于真 xG。');
+  }
+  return {
+    lambdas,
+    probabilities,
+    edges,
+    movement,
+    caveats,
+    ouLine,
+    homePlayed: homeForm?.played ?? null,
+    awayPlayed: awayForm?.played ?? null,
+    consensus,
+  };
+}
+
+function sampleCaveats(side: '主队' | '客队', form: FormSummary | null): string[] {
+  if (!form) return [`${side}近况数据缺失，无法建立泊松模型。`];
+  if (form.played < THIN_SAMPLE) return [`${side}近况样本仅 ${form.played} 场（不足 6 场），预测可靠性下降。`];
+  return [];
+}
