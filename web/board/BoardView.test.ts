@@ -44,13 +44,14 @@ describe('BoardView', () => {
     expect(texts(board, '.board-tab')).toEqual(['盘口', '变动', '数据', '量化', '近况', '交锋', '阵容', '情报', '分析']);
     expect(board.get('.board-conn__text').text()).toBe('游客为快照盘口 · 登录解锁秒级订阅');
     expect(board.text()).not.toContain('实时不可用');
-    expect(board.get('[data-pending-view]').text()).toContain('盘口面板将在后续版本提供。');
+    expect(board.find('[data-panel="odds"]').exists()).toBe(true);
 
     // A tag chip jumps to its tab; on other tabs the connection mark is not shown.
     await board.get('.board-tag-chip').trigger('click');
     expect(board.get('.board-tab.active').text()).toBe('盘口');
     await board.findAll('.board-tag-chip')[1]!.trigger('click');
     expect(board.get('.board-tab.active').text()).toBe('变动');
+    expect(board.find('[data-panel-tab="odds-history"]').exists()).toBe(true);
     expect(board.find('.board-conn').exists()).toBe(false);
   });
 
