@@ -2,6 +2,7 @@
 // cross-window flags and view data in local storage, the platform client's read cache, and
 // the page caches that views register here.
 
+import { clearQuantCache } from '../board/quant-cache';
 import { clearReadCache } from '../platform/client';
 import { removeStored } from './page-storage';
 
@@ -36,6 +37,7 @@ export function onAccountReset(hook: ResetHook): () => void {
 export function clearAccountData(): void {
   removeStored(ACCOUNT_SCOPED_KEYS);
   clearReadCache();
+  clearQuantCache();
   for (const hook of [...hooks]) {
     try {
       hook();

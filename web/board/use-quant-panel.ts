@@ -1,0 +1,128 @@
+// The quant panel's loading and refresh. A match's cached view shows at once; a fresh one
+// then loads in the background (or, for a view older than a minute, in the foreground while
+// the old one stays up). Every 30 s the polling rule decides whether to refresh. A failed
+// background refresh never replaces what is shown: the last good view stays until the next
+// load succeeds, and only a foreground load shows its failure. A reply for a match the user
+// has left is dropped.
+
+import { onScopeDispose, reactive, shallowRef, watch } from 'vue';
+import { FALLBACK_POLL_MS } from '../match/live-timing';
+import { pollDecision, pollLogLine, type PollReason } from '../match/poll-decision';
+import type { Assessment } from '../match/quant-assess';
+import { getAccessToken } from '../platform/client';
+import { cachedQuant, QUANT_CACHE_FRESH_MS, storeQuant } from './quant-cache';
+import { loadQuant, QUANT_LOAD_FAILED, type QuantTarget } from './quant-loader';
+import type { LeagueHitRate, OfficialPrediction } from './quant-official';
+
+export const QUANT_REFRESH_MS = FALLBACK_POLL_MS;
+
+export interface QuantInputs extends Omit<QuantTarget, 'matchId'> {
+  matchId: string | null;
+  wsConnected: boolean;
+  lastFeedAt: number;
+}
+
+export interface QuantPanelState {
+  loading: boolean;
+  error: string;
+  official: OfficialPrediction[];
+  hitRate: LeagueHitRate | null;
+}
+
+export function useQuantPanel(inputs: () => QuantInputs) {
+  const state = reactive<QuantPanelState>({ loading: false, error: '', official: [], hitRate: null });
+  // The assessment is a large plain record that is replaced, never changed in place.
+  const assessment = shallowRef<Assessment | null>(null);
+  const running = new Set<string>();
+  let generation = 0;
+  let timer: ReturnType<typeof setInterval> | null = null;
+  let lastProbeAt = 0;
+  let lastReason: PollReason | null = null;
+
+  function target(): QuantTarget | null {
+    const { matchId, homeTeamId, awayTeamId, leagueId, elapsed } = inputs();
+    return matchId ? { matchId, homeTeamId, awayTeamId, leagueId, elapsed } : null;
+  }
+
+  async function load(background: boolean): Promise<void> {
+    const asked = generation;
+    const wanted = target();
+    // One load per match at a time; a load left behind by a change of match does not count.
+    const key = `${asked}:${wanted?.matchId ?? ''}`;
+    if (!wanted || running.has(key)) return;
+    const cached = cachedQuant(wanted.matchId);
+    if (cached && assessment.value === null) {
+      assessment.value = cached.assessment;
+      state.official = cached.official;
+      state.hitRate = cached.hitRate;
+      // A view younger than a minute is refreshed quietly; an older one is reloaded in
+      // the foreground, staying up meanwhile. A timed refresh stays in the background.
+      if (!background) background = Date.now() - cached.at < QUANT_CACHE_FRESH_MS;
+    } else if (!background && assessment.value === null) {
+      state.loading = true;
+    }
+    running.add(key);
+    try {
+      const token = await getAccessToken();
+      const loaded = await loadQuant(wanted, token, background, cachedQuant(wanted.matchId)?.inputs ?? null);
+      if (asked !== generation) return;
+      state.official = loaded.official;
+      state.hitRate = loaded.hitRate;
+      if (!loaded.assessment) {
+        // Nothing to build a view from. A refresh in the background keeps the view it has.
+        if (!background || assessment.value === null) state.error = QUANT_LOAD_FAILED;
+        return;
+      }
+      assessment.value = loaded.assessment;
+      state.error = '';
+      storeQuant(wanted.matchId, { assessment: loaded.assessment, inputs: loaded.inputs, official: loaded.official, hitRate: loaded.hitRate, at: Date.now() });
+    } catch (error) {
+      if (asked === generation && !background) state.error = error instanceof Error ? error.message : String(error);
+    } finally {
+      running.delete(key);
+      if (asked === generation && !background) state.loading = false;
+    }
+  }
+
+  function tick(): void {
+    const { matchId, wsConnected, lastFeedAt } = inputs();
+    if (!matchId) return;
+    const now = Date.now();
+    const decision = pollDecision({ wsConnected, lastFeedAt, now, lastProbeAt });
+    if (decision.reason !== lastReason) {
+      lastReason = decision.reason;
+      console.info(pollLogLine(decision.reason, 'quant'));
+    }
+    if (decision.reason === 'probe') lastProbeAt = now;
+    if (decision.poll) void load(true);
+  }
+
+  function stopTimer(): void {
+    if (timer !== null) clearInterval(timer);
+    timer = null;
+  }
+
+  watch(
+    () => inputs().matchId,
+    (matchId) => {
+      stopTimer();
+      generation += 1;
+      state.loading = false;
+      state.error = '';
+      state.official = [];
+      state.hitRate = null;
+      assessment.value = null;
+      if (!matchId) return;
+      void load(false);
+      timer = setInterval(tick, QUANT_REFRESH_MS);
+    },
+    { immediate: true },
+  );
+
+  onScopeDispose(() => {
+    stopTimer();
+    generation += 1;
+  });
+
+  return { state, assessment, reload: () => load(false) };
+}
