@@ -4,7 +4,6 @@
 import type { PendingView } from '../app/pending-views';
 import type { BoardTab } from './board-state';
 
-export const PENDING_TABS: Readonly<Record<Extract<BoardTab, 'quant' | 'analysis'>, PendingView>> = {
-  quant: { title: '量化', text: '量化面板将在后续版本提供。' },
+export const PENDING_TABS: Readonly<Record<Extract<BoardTab, 'analysis'>, PendingView>> = {
   analysis: { title: '分析', text: 'AI 预测与专家分析将在后续版本提供。' },
 };
