@@ -1,0 +1,99 @@
+// The quant panel in Chromium, against its goals: one match's whole assessment (recent form,
+// goal model, fair prices of 13 bookmakers, consensus, 130 points of price movement, the top
+// pick) and the quant tab's first render from the panel's cache. Prints the figures beside
+// the goals; asserts nothing. Under a minute.
+//
+//   node bench/quant_bench.mjs
+//
+// Runs the real page modules and the real QuantPanel component (bundled with Vite and its Vue
+// plugin) in Debian's chromium; needs no host and no stand-in.
+
+import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { benchDir, launchChromium, webDir } from './browser_bench.mjs';
+
+const WARM_RUNS = 50;
+const RUNS = 1_000;
+const RENDERS = 8;
+const GOAL_ASSESS_MS = 5;
+
+const requireFromWeb = createRequire(path.join(webDir, 'package.json'));
+const { build } = await import(requireFromWeb.resolve('vite'));
+const { default: vue } = await import(requireFromWeb.resolve('@vitejs/plugin-vue'));
+
+async function bundleWithVue(entry, name) {
+  const result = await build({
+    configFile: false,
+    root: webDir,
+    logLevel: 'silent',
+    plugins: [vue()],
+    define: {
+      'process.env.NODE_ENV': '"production"',
+      __VUE_OPTIONS_API__: 'false',
+      __VUE_PROD_DEVTOOLS__: 'false',
+      __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false',
+    },
+    build: { write: false, minify: true, cssCodeSplit: false, lib: { entry: path.join(benchDir, entry), formats: ['iife'], name } },
+  });
+  const files = (Array.isArray(result) ? result : [result]).flatMap((output) => output.output);
+  const script = files.find((file) => file.type === 'chunk')?.code;
+  const style = files.filter((file) => file.fileName.endsWith('.css')).map((file) => file.source).join('\n');
+  if (!script) throw new Error('the benchmark bundle has no script');
+  return { script, style };
+}
+
+function summary(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], p99: sorted[Math.floor(sorted.length * 0.99)], max: sorted.at(-1) };
+}
+
+const fixed = (n, digits = 2) => n.toFixed(digits).padStart(7);
+
+const theme = await readFile(path.join(webDir, 'app/theme.css'), 'utf8');
+const { script, style } = await bundleWithVue('quant-bench-entry.ts', 'quantBench');
+const html = `<!doctype html><html><head><meta charset="utf-8"><title>bench</title><style>${theme}\n${style}</style></head>
+  <body><div id="app" style="width:486px;height:100vh;overflow:auto"></div></body></html>`;
+
+const browser = await launchChromium();
+try {
+  const freshPage = async () => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
+    await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
+    await page.goto('http://bench.invalid/');
+    await page.addScriptTag({ content: script });
+    return page;
+  };
+
+  const page = await freshPage();
+  const cold = await page.evaluate(() => quantBench.timeAssessments(1)[0]);
+  await page.evaluate((n) => quantBench.timeAssessments(n), WARM_RUNS);
+  const times = await page.evaluate((n) => quantBench.timeAssessments(n), RUNS);
+  const shape = await page.evaluate(() => {
+    const { assessment, pick } = quantBench.assessOnce();
+    return { edges: assessment.edges.length, movement: assessment.movement.length, consensus: assessment.consensus.length, pick: pick?.label ?? null };
+  });
+  await page.close();
+
+  // Each first render in a fresh page, as cold as the first visit to the tab.
+  const renders = [];
+  for (let i = 0; i < RENDERS; i += 1) {
+    const fresh = await freshPage();
+    renders.push(await fresh.evaluate(async () => {
+      const result = await quantBench.firstRenderFromCache(document.getElementById('app'));
+      return { ms: result.ms, sections: result.sections };
+    }));
+    await fresh.close();
+  }
+
+  const a = summary(times);
+  const r = summary(renders.map((one) => one.ms));
+  console.log(`quant panel in Chromium (${shape.edges} edges, ${shape.consensus} consensus lines, ${shape.movement} movement markets, pick ${shape.pick})`);
+  console.log(`  assessment of one match, ${RUNS} runs after ${WARM_RUNS} warm-up`);
+  console.log(`    first (cold) ${fixed(cold)} ms`);
+  console.log(`    min ${fixed(a.min)}  median ${fixed(a.median)}  p99 ${fixed(a.p99)}  max ${fixed(a.max)} ms   goal ≤ ${GOAL_ASSESS_MS} ms: ${a.median <= GOAL_ASSESS_MS && a.max <= GOAL_ASSESS_MS ? 'met' : a.median <= GOAL_ASSESS_MS ? 'median met, max MISSED' : 'MISSED'}`);
+  console.log(`  quant tab first render from the cache (mount to first frame, fresh page each, ${RENDERS} times; ${renders[0].sections} sections)`);
+  console.log(`    min ${fixed(r.min)}  median ${fixed(r.median)}  max ${fixed(r.max)} ms`);
+} finally {
+  await browser.close();
+}
