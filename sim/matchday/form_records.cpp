@@ -32,6 +32,7 @@ void add_finished_days(const match_world& world, int team, sim_seconds cutoff, s
   for (int index : world.matches_of(team)) {
     const auto& other = world.matches()[index];
     if (other.kickoff_unconfirmed || other.kickoff + full_time(other) > cutoff) continue;
+    if (other.kickoff < world.records_from(team)) continue;
     played_match p{other.kickoff, other.home, other.away, score_until(other, full_time(other)), {},
                    other.id};
     if (with_records) p.record = match_record(world, other, now);
@@ -43,6 +44,7 @@ void add_history(const match_world& world, int team, std::vector<played_match>& 
                  bool with_records) {
   for (int index : world.history_of(team)) {
     const auto& r = world.history()[index];
+    if (r.kickoff < world.records_from(team)) continue;
     played_match p{r.kickoff, r.home, r.away, score_pair{r.home_goals, r.away_goals}, {}, r.id};
     if (with_records) p.record = past_match_record(world, r);
     out.push_back(std::move(p));
@@ -153,11 +155,23 @@ json head_to_head_record(const match_world& world, const match_plan& m, sim_seco
     if ((p.home == m.away || p.away == m.away) && p.kickoff < cutoff)
       meetings.push_back(std::move(p));
   add_old_meetings(world, m.home, m.away, meetings);
+  // Only meetings the platform holds for both sides.
+  sim_seconds known_from = std::max(world.records_from(m.home), world.records_from(m.away));
+  std::erase_if(meetings, [&](const played_match& p) { return p.kickoff < known_from; });
   newest_first(meetings);
   json rows = json::array();
   for (std::size_t i = 0; i < meetings.size() && i < meetings_shown; ++i)
     rows.push_back(meeting_row(world, meetings[i], m.home));
   return rows;
+}
+
+std::size_t recent_form_count(const match_world& world, const match_plan& m, side s,
+                              sim_seconds now) {
+  std::vector<played_match> list;
+  int team = s == side::home ? m.home : m.away;
+  add_finished_days(world, team, cutoff_of(m, now), now, list, false);
+  add_history(world, team, list, false);
+  return std::min(list.size(), form_length);
 }
 
 json goal_timing_record(const match_world& world, const match_plan& m, int window) {

@@ -4,8 +4,13 @@
 namespace gscope::standin {
 
 // {home: [Match], away: [Match]}: each team's last ten finished matches before the match
-// (or before now, when it is under way), most recent first.
+// (or before now, when it is under way), most recent first; fewer, or none, for a team the
+// platform has held results of only for a short while.
 json recent_form_record(const match_world& world, const match_plan& m, sim_seconds now);
+
+// How many matches recent_form_record lists for one side, without writing the records.
+std::size_t recent_form_count(const match_world& world, const match_plan& m, side s,
+                              sim_seconds now);
 
 // Earlier meetings of the two teams, most recent first, counted for the home side: league
 // results, matches of the simulated days and older meetings of past seasons (one now and

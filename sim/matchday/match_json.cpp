@@ -189,7 +189,10 @@ json live_stats_record(const match_plan& m, sim_seconds now, bool with_match_id)
            count(event_kind::red_card, side::away));
   put_pair(record, "Fouls", s.fouls[0], s.fouls[1]);
   put_pair(record, "Offsides", s.offsides[0], s.offsides[1]);
-  put_pair(record, "Xg", two_decimals(s.xg[0]), two_decimals(s.xg[1]));
+  if (m.live_xg)
+    put_pair(record, "Xg", two_decimals(s.xg[0]), two_decimals(s.xg[1]));
+  else
+    put_pair(record, "Xg", nullptr, nullptr);
   int first_half = std::min(played, m.first_half_minutes);
   record["firstHalf"] =
       first_half > 0 ? json(first_half_document(m.minutes[first_half - 1])) : json(nullptr);

@@ -22,8 +22,9 @@ json past_match_record(const match_world& world, const past_result& r);
 // The events so far, in match order: {id, type, minute, extra, teamId, side}.
 json events_record(const match_world& world, const match_plan& m, sim_seconds now);
 
-// Live statistics so far: home/away pairs (null before kick-off), expected goals and the
-// first-half document as JSON text. GET /statistics adds the match id.
+// Live statistics so far: home/away pairs (null before kick-off), expected goals (null for
+// matches the provider does not track them for) and the first-half document as JSON text. GET
+// /statistics adds the match id.
 json live_stats_record(const match_plan& m, sim_seconds now, bool with_match_id);
 
 }  // namespace gscope::standin

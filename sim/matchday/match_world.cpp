@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "matchday/team_coverage.hpp"
+
 namespace gscope::standin {
 
 match_world::match_world(std::uint64_t seed, sim_seconds start)
@@ -19,6 +21,7 @@ match_world::match_world(std::uint64_t seed, sim_seconds start)
     history_by_team_[contents_.history[i].home].push_back(static_cast<int>(i));
     history_by_team_[contents_.history[i].away].push_back(static_cast<int>(i));
   }
+  records_from_ = records_start(contents_, matches_by_team_, history_by_team_, seed, start);
 }
 
 const match_plan* match_world::find(std::string_view id) const {

@@ -40,6 +40,9 @@ class match_world {
   // kick-off order.
   std::span<const int> matches_of(int team) const { return matches_by_team_[team]; }
   std::span<const int> history_of(int team) const { return history_by_team_[team]; }
+  // The platform holds a team's results from this moment on (recent form and meetings count
+  // nothing older): newly covered or promoted teams have a short record or none.
+  sim_seconds records_from(int team) const { return records_from_[team]; }
 
  private:
   std::uint64_t seed_;
@@ -48,6 +51,7 @@ class match_world {
   std::unordered_map<std::string, int> by_id_;
   std::vector<std::vector<int>> matches_by_team_;
   std::vector<std::vector<int>> history_by_team_;
+  std::vector<sim_seconds> records_from_;
   int last_event_id_ = 0;
 };
 

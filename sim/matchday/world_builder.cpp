@@ -28,7 +28,10 @@ constexpr int cluster_offsets[] = {-135, -108, -96, -84, -71, -60, -52, -38, -27
 class world_writer {
  public:
   world_writer(std::uint64_t seed, sim_seconds start)
-      : seed_(seed), start_(start), random_(hash_keys({seed, 0x5eed})) {}
+      : seed_(seed),
+        start_(start),
+        random_(hash_keys({seed, 0x5eed})),
+        xg_(hash_keys({seed, 0x96c2})) {}
 
   world_contents build() {
     make_leagues();
@@ -113,7 +116,10 @@ class world_writer {
         for (int i = 0; i < count; ++i) {
           sim_seconds kickoff = today + day * day_seconds + slots[random_.next() % slots.size()];
           if (kickoff < start_ - window || kickoff >= start_ + window) continue;
-          add_match(static_cast<int>(l), kickoff);
+          // The provider tracks expected goals for most matches; drawn apart from the rest
+          // so that the day's fixtures do not depend on it.
+          if (add_match(static_cast<int>(l), kickoff))
+            world_.matches.back().live_xg = xg_.chance(0.75);
         }
       }
     }
@@ -125,11 +131,17 @@ class world_writer {
       if (world_.leagues[l].spec->tier <= 2) order.push_back(static_cast<int>(l));
     shuffle(order);
     std::size_t next = 0;
+    bool with_xg = random_source(hash_keys({seed_, 0x96c1})).chance(0.5);
     for (int minutes : cluster_offsets) {
       sim_seconds kickoff = start_ + minutes * minute_seconds;
       // Try leagues in turn until one has two rested teams.
       for (std::size_t tries = 0; tries < order.size(); ++tries) {
-        if (add_match(order[next++ % order.size()], kickoff)) break;
+        if (!add_match(order[next++ % order.size()], kickoff)) continue;
+        // Neighbouring kick-offs alternate, so that whenever the cluster is in play some
+        // matches past half an hour carry expected goals and some do not.
+        world_.matches.back().live_xg = with_xg;
+        with_xg = !with_xg;
+        break;
       }
     }
   }
@@ -208,6 +220,7 @@ class world_writer {
   std::uint64_t seed_;
   sim_seconds start_;
   random_source random_;
+  random_source xg_;
   world_contents world_;
   std::vector<std::vector<sim_seconds>> kickoffs_;  // per team, for the rest between matches
 };

@@ -97,6 +97,7 @@ struct match_plan {
   bool kickoff_unconfirmed = false;     // never confirmed as started
   bool result_unconfirmed = false;      // result held back for a while after the final whistle
   bool half_time_unrecorded = false;    // the odds collector missed the half-time pause
+  bool live_xg = true;                  // the data provider tracks expected goals for it
   double opening_bias = 0;              // how far the market opens from its final view (log scale)
   double bookmaker_spread = 0.03;       // how far bookmakers' views differ from each other
   std::vector<match_event> events;      // in time order

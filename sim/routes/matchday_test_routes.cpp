@@ -2,6 +2,7 @@
 #include <cmath>
 #include <variant>
 
+#include "matchday/form_records.hpp"
 #include "matchday/match_edits.hpp"
 #include "matchday/match_json.hpp"
 #include "matchday/odds_model.hpp"
@@ -83,6 +84,43 @@ asio::awaitable<reply> matchday_state(request_context& ctx) {
   out["feed"] = feed_mode_name(state.feed.mode());
   out["live"] = std::move(live);
   co_return envelope_ok(std::move(out));
+}
+
+// Matches the panels' tests look for, as the day stands now: live past half an hour with and
+// without tracked expected goals (latest kick-off first, so the first lasts longest), and
+// matches not yet over with a side whose recent form is empty or short (under six).
+constexpr std::size_t thin_form = 6;
+
+asio::awaitable<reply> matchday_cases(request_context& ctx) {
+  const auto& world = ctx.state.matchday;
+  sim_seconds now = ctx.state.matchday_time.now();
+  json with_xg = json::array(), without_xg = json::array();
+  json no_history = json::array(), thin_history = json::array();
+  for (auto it = world.matches().rbegin(); it != world.matches().rend(); ++it) {
+    const match_plan& m = *it;
+    auto phase = phase_at(m, now);
+    if (is_live(phase) && status_at(m, now).elapsed.value_or(0) > 30)
+      (m.live_xg ? with_xg : without_xg).push_back(m.id);
+    if (phase == match_phase::finished || phase == match_phase::kickoff_unconfirmed) continue;
+    for (side s : {side::home, side::away}) {
+      std::size_t played = recent_form_count(world, m, s, now);
+      if (played >= thin_form) continue;
+      const team& t = s == side::home ? world.home_of(m) : world.away_of(m);
+      (played == 0 ? no_history : thin_history)
+          .push_back(json{{"matchId", m.id},
+                          {"side", s == side::home ? "home" : "away"},
+                          {"teamId", t.id},
+                          {"played", played},
+                          {"status", status_at(m, now).status}});
+    }
+  }
+  // Nearest kick-off first for the form cases, as a board lists them.
+  for (json* list : {&no_history, &thin_history}) std::reverse(list->begin(), list->end());
+  co_return envelope_ok(json{{"now", utc_text(now)},
+                             {"liveWithXg", std::move(with_xg)},
+                             {"liveWithoutXg", std::move(without_xg)},
+                             {"noHistory", std::move(no_history)},
+                             {"thinHistory", std::move(thin_history)}});
 }
 
 asio::awaitable<reply> set_clock(request_context& ctx) {
@@ -197,6 +235,7 @@ void add(router& routes, http::verb method, std::string_view path, route_handler
 
 void add_matchday_test_routes(router& routes) {
   add(routes, http::verb::get, "/__test/matchday", matchday_state);
+  add(routes, http::verb::get, "/__test/matchday/cases", matchday_cases);
   add(routes, http::verb::post, "/__test/matchday/clock", set_clock);
   add(routes, http::verb::post, "/__test/matchday/goal", score_goals_now);
   add(routes, http::verb::post, "/__test/matchday/score", correct_score_now);
