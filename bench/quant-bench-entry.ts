@@ -61,7 +61,7 @@ function history(): SnapshotPoint[] {
   return points;
 }
 
-const inputs: QuantInputsRecord = {
+export const inputs: QuantInputsRecord = {
   form: { home: form(1), away: form(2) },
   odds: {
     markets: [

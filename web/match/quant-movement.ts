@@ -1,8 +1,7 @@
 // What the prices did from opening to now, per market: how many bookmakers moved their main
 // selection's price up or down, and which of them moved the line itself.
 
-import { buildLineHistory } from './line-history';
-import type { SnapshotPoint } from './odds-records';
+import { parseSelections, type SnapshotPoint } from './odds-records';
 
 export type MovementDirection = 'flat' | 'up' | 'down' | 'mixed';
 
@@ -39,7 +38,7 @@ function titleOf(market: string | null): string {
 
 export function movementSummary(points: readonly SnapshotPoint[] | null | undefined, market: string | null): Movement {
   const title = titleOf(market);
-  const series = buildLineHistory(points ?? [], market, null);
+  const series = priceSeries(points ?? [], market);
   if (series.length === 0) {
     return {
       market,
@@ -53,8 +52,12 @@ export function movementSummary(points: readonly SnapshotPoint[] | null | undefi
       text: `${title}：暂无盘口历史`,
     };
   }
-  const byBookmaker = new Map<string, typeof series>();
-  for (const one of series) byBookmaker.set(one.bookmaker, [...(byBookmaker.get(one.bookmaker) ?? []), one]);
+  const byBookmaker = new Map<string, PriceSeries[]>();
+  for (const one of series) {
+    const list = byBookmaker.get(one.bookmaker);
+    if (list) list.push(one);
+    else byBookmaker.set(one.bookmaker, [one]);
+  }
   let upBooks = 0;
   let downBooks = 0;
   for (const list of byBookmaker.values()) {
@@ -98,12 +101,58 @@ export function movementSummary(points: readonly SnapshotPoint[] | null | undefi
   };
 }
 
+interface PriceSeries {
+  bookmaker: string;
+  value: string;
+  net: number;
+  changed: boolean;
+}
+
+/**
+ * The price series of the line history (per market, bookmaker and selection: the prices in
+ * time order, a step kept only where the price changed), reduced to the net change and
+ * whether it moved at all. The history's clock texts are left out: formatting every step
+ * took most of an assessment's time and the summary never shows them.
+ */
+function priceSeries(points: readonly SnapshotPoint[], market: string | null): PriceSeries[] {
+  const drafts = new Map<string, { bookmaker: string; value: string; seen: Array<{ at: string; odd: string }> }>();
+  for (const point of points) {
+    if (!point || typeof point.bookmaker !== 'string') continue;
+    if (market !== null && point.market !== market) continue;
+    const items = parseSelections(point.odds);
+    if (!items) continue;
+    for (const { value, odd } of items) {
+      const key = JSON.stringify([point.market, point.bookmaker, value]);
+      let draft = drafts.get(key);
+      if (!draft) drafts.set(key, (draft = { bookmaker: point.bookmaker, value, seen: [] }));
+      draft.seen.push({ at: String(point.capturedAt ?? ''), odd });
+    }
+  }
+  const series: PriceSeries[] = [];
+  for (const draft of drafts.values()) {
+    const prices: number[] = [];
+    for (const { odd } of draft.seen.sort((a, b) => compareText(a.at, b.at))) {
+      const price = Number(odd);
+      if (odd.trim() === '' || !Number.isFinite(price) || price === prices.at(-1)) continue;
+      prices.push(price);
+    }
+    if (prices.length === 0) continue;
+    series.push({ bookmaker: draft.bookmaker, value: draft.value, net: prices.at(-1)! - prices[0]!, changed: prices.length > 1 });
+  }
+  // The history's order: changed series first, then by bookmaker and selection.
+  return series.sort(
+    (a, b) => Number(b.changed) - Number(a.changed) || a.bookmaker.localeCompare(b.bookmaker) || a.value.localeCompare(b.value),
+  );
+}
+
 function lineMovesOf(points: readonly SnapshotPoint[], market: string | null): LineMove[] {
   const byBookmaker = new Map<string, SnapshotPoint[]>();
   for (const point of points) {
     if (!point || typeof point.bookmaker !== 'string') continue;
     if (market !== null && point.market !== market) continue;
-    byBookmaker.set(point.bookmaker, [...(byBookmaker.get(point.bookmaker) ?? []), point]);
+    const list = byBookmaker.get(point.bookmaker);
+    if (list) list.push(point);
+    else byBookmaker.set(point.bookmaker, [point]);
   }
   const moves: LineMove[] = [];
   for (const [bookmaker, list] of byBookmaker) {
