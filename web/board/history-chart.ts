@@ -68,6 +68,12 @@ export function chartSeries(points: readonly SnapshotPoint[], market: string | n
   return series;
 }
 
+/** First and last capture time over every series, in ms; null without points. */
+export function timeSpan(series: readonly ChartSeries[]): [number, number] | null {
+  const times = series.flatMap((s) => s.points.map((p) => p.at));
+  return times.length > 0 ? [Math.min(...times), Math.max(...times)] : null;
+}
+
 export interface PlotBox {
   width: number;
   height: number;
