@@ -87,7 +87,8 @@ asio::awaitable<reply> matchday_state(request_context& ctx) {
 }
 
 // Matches the panels' tests look for, as the day stands now: live past half an hour with and
-// without tracked expected goals (latest kick-off first, so the first lasts longest), and
+// without tracked expected goals whose sides both have a recent form (latest kick-off first, so
+// the first lasts longest), and
 // matches not yet over with a side whose recent form is empty or short (under six).
 constexpr std::size_t thin_form = 6;
 
@@ -99,7 +100,9 @@ asio::awaitable<reply> matchday_cases(request_context& ctx) {
   for (auto it = world.matches().rbegin(); it != world.matches().rend(); ++it) {
     const match_plan& m = *it;
     auto phase = phase_at(m, now);
-    if (is_live(phase) && status_at(m, now).elapsed.value_or(0) > 30)
+    bool both_have_form = recent_form_count(world, m, side::home, now) > 0 &&
+                          recent_form_count(world, m, side::away, now) > 0;
+    if (is_live(phase) && status_at(m, now).elapsed.value_or(0) > 30 && both_have_form)
       (m.live_xg ? with_xg : without_xg).push_back(m.id);
     if (phase == match_phase::finished || phase == match_phase::kickoff_unconfirmed) continue;
     for (side s : {side::home, side::away}) {

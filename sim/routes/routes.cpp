@@ -7,6 +7,7 @@ void add_all_routes(router& routes, const standin_options& options) {
   add_user_routes(routes);
   add_avatar_routes(routes);
   add_match_routes(routes);
+  add_official_ai_routes(routes);
   add_registration_routes(routes);
   add_email_routes(routes);
   add_cross_side_routes(routes);

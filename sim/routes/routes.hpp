@@ -18,7 +18,8 @@ inline std::string api_path(std::string_view path) {
 void add_auth_routes(router& routes);
 void add_user_routes(router& routes);
 void add_avatar_routes(router& routes);
-void add_match_routes(router& routes);  // in matchday/
+void add_match_routes(router& routes);        // in matchday/
+void add_official_ai_routes(router& routes);  // in matchday/
 void add_test_routes(router& routes);
 void add_registration_routes(router& routes);
 void add_email_routes(router& routes);
