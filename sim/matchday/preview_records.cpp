@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "matchday/form_records.hpp"
 #include "matchday/odds_model.hpp"
 #include "matchday/people_names.hpp"
 #include "matchday/random_source.hpp"
@@ -159,10 +160,15 @@ json intel_record(const match_world& world, const match_plan& m, sim_seconds now
   };
   add("STANDING", h + "联赛排名第" + std::to_string(table_position(world, home)) + "，" + a +
                       "排名第" + std::to_string(table_position(world, away)) + "。");
-  add("FORM", h + (home.attack > 1.1 ? "近期进攻火力十足，场均进球超过两球。"
-                                     : "近期进攻效率一般，多场比赛仅进一球。"));
-  add("FORM",
-      a + (away.defence < 0.9 ? "防线稳固，近况失球很少。" : "防守端漏洞较多，客场失球偏多。"));
+  // A team the platform has no results of yet gets no verdict on its form.
+  auto form_known = [&](side s) { return recent_form_count(world, m, s, now) > 0; };
+  const char* unknown_form = "为新近收录球队，暂无近期比赛数据。";
+  add("FORM", h + (!form_known(side::home) ? unknown_form
+                   : home.attack > 1.1 ? "近期进攻火力十足，场均进球超过两球。"
+                                       : "近期进攻效率一般，多场比赛仅进一球。"));
+  add("FORM", a + (!form_known(side::away) ? unknown_form
+                   : away.defence < 0.9    ? "防线稳固，近况失球很少。"
+                                           : "防守端漏洞较多，客场失球偏多。"));
   add("ODDS", odds_text(m, now));
   add("H2H", "两队近年交锋" + std::string(home.attack / home.defence > away.attack / away.defence
                                               ? "，" + h + "占据上风。"
