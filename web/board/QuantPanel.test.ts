@@ -4,7 +4,8 @@ import { clearReadCache } from '../platform/client';
 import { envelope, type ApiCall } from '../platform/host-stand-in';
 import { market, oddsText, snapshot } from '../match/odds-fixtures';
 import QuantPanel from './QuantPanel.vue';
-import { clearQuantCache } from './quant-cache';
+import { cachedQuant, clearQuantCache } from './quant-cache';
+import { clearAccountData } from '../app/account-reset';
 import { resetBoardHost, settle, type BoardPlatform } from './board-test-host';
 
 vi.mock('../platform/bridge', async () => (await import('./board-test-host')).bridgeModule());
@@ -90,7 +91,8 @@ describe('QuantPanel', () => {
   it('keeps the shown assessment when a background refresh finds nothing, and still shows a foreground failure', async () => {
     const panel = await mountPanel();
     const shown = panel.get('[data-quant="pick"]').text();
-    for (const part of CORE) platform.failing.add(part);
+    const official = panel.get('[data-quant="official"]').text();
+    for (const part of [...CORE, '/official-ai/']) platform.failing.add(part);
     const before = platform.board.host.apiCalls.length;
     // Past the record caches of the history and the opening prices, so that every core input fails.
     await settle(91_000);
@@ -99,11 +101,19 @@ describe('QuantPanel', () => {
     expect(platform.board.host.apiCalls.length).toBeGreaterThan(before);
     expect(panel.text()).not.toContain('数据加载失败，请稍后重试');
     expect(panel.get('[data-quant="pick"]').text()).toBe(shown);
+    expect(panel.get('[data-quant="official"]').text()).toBe(official);
 
     await panel.setProps({ matchId: '12' });
     await settle(100);
     await flushPromises();
     expect(panel.get('[role="alert"]').text()).toBe('数据加载失败，请稍后重试');
+  });
+
+  it('is emptied with the account', async () => {
+    await mountPanel();
+    expect(cachedQuant('11')).not.toBeNull();
+    clearAccountData();
+    expect(cachedQuant('11')).toBeNull();
   });
 
   it('says so when recent form is missing but odds are there', async () => {

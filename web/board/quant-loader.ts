@@ -33,7 +33,8 @@ export interface QuantLoad {
   /** Null when none of the four core inputs arrived. */
   assessment: Assessment | null;
   inputs: QuantInputsRecord;
-  official: OfficialPrediction[];
+  /** Null when the request failed. */
+  official: OfficialPrediction[] | null;
   hitRate: LeagueHitRate | null;
 }
 
@@ -75,8 +76,7 @@ export async function loadQuant(
     opening: opening ?? kept?.opening ?? null,
     stats: stats ?? kept?.stats ?? null,
   };
-  const rows = official ?? [];
-  if (!inputs.form && !inputs.odds && !inputs.history && !inputs.stats) return { assessment: null, inputs, official: rows, hitRate };
+  if (!inputs.form && !inputs.odds && !inputs.history && !inputs.stats) return { assessment: null, inputs, official, hitRate };
   const points: SnapshotPoint[] = [...(inputs.opening ?? []), ...(inputs.history?.points ?? [])];
   const assessment = assess({
     homeForm: summariseForm(inputs.form?.home, target.homeTeamId),
@@ -86,5 +86,5 @@ export async function loadQuant(
     stats: inputs.stats,
     elapsed: target.elapsed,
   });
-  return { assessment, inputs, official: rows, hitRate };
+  return { assessment, inputs, official, hitRate };
 }

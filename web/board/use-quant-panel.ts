@@ -5,7 +5,7 @@
 // load succeeds, and only a foreground load shows its failure. A reply for a match the user
 // has left is dropped.
 
-import { onScopeDispose, reactive, shallowRef, watch } from 'vue';
+import { onScopeDispose, reactive, shallowRef, toRaw, watch } from 'vue';
 import { FALLBACK_POLL_MS } from '../match/live-timing';
 import { pollDecision, pollLogLine, type PollReason } from '../match/poll-decision';
 import type { Assessment } from '../match/quant-assess';
@@ -66,8 +66,9 @@ export function useQuantPanel(inputs: () => QuantInputs) {
       const token = await getAccessToken();
       const loaded = await loadQuant(wanted, token, background, cachedQuant(wanted.matchId)?.inputs ?? null);
       if (asked !== generation) return;
-      state.official = loaded.official;
-      state.hitRate = loaded.hitRate;
+      // Official rows that failed to load in the background stay as they were.
+      if (loaded.official !== null || !background) state.official = loaded.official ?? [];
+      if (loaded.hitRate !== null || !background) state.hitRate = loaded.hitRate;
       if (!loaded.assessment) {
         // Nothing to build a view from. A refresh in the background keeps the view it has.
         if (!background || assessment.value === null) state.error = QUANT_LOAD_FAILED;
@@ -75,7 +76,7 @@ export function useQuantPanel(inputs: () => QuantInputs) {
       }
       assessment.value = loaded.assessment;
       state.error = '';
-      storeQuant(wanted.matchId, { assessment: loaded.assessment, inputs: loaded.inputs, official: loaded.official, hitRate: loaded.hitRate, at: Date.now() });
+      storeQuant(wanted.matchId, { assessment: loaded.assessment, inputs: loaded.inputs, official: toRaw(state.official), hitRate: toRaw(state.hitRate), at: Date.now() });
     } catch (error) {
       if (asked === generation && !background) state.error = error instanceof Error ? error.message : String(error);
     } finally {
