@@ -39,15 +39,17 @@ describe('odds history chart', () => {
     expect(chartMarket(points, chosen)).toBe(shown);
   });
 
-  it('scales into the box, steps the line, and marks each rise and fall of the price', () => {
+  it('places the capture times in order at equal distances, steps the line, and marks each rise and fall of the price', () => {
     const series = chartSeries(points, 'Asian Handicap');
     const box = { width: 100, height: 50, pad: 0 };
     const price = plotShape(series, 'price', box);
     expect([price.min, price.max]).toEqual([1.85, 1.95]);
-    expect(price.paths[0]).toBe('M0,25L50,50L100,15');
+    // Capture times 10:00, 10:05 (Crown), 10:10 and 10:20 take a third of the width each.
+    expect(price.paths[0]).toBe('M0,25L66.7,50L100,15');
+    expect(price.paths[1]).toBe('M33.3,0');
     expect(price.markers.map((m) => m.dir)).toEqual(['down', 'up']);
     const line = plotShape(series, 'line', box);
-    expect(line.paths[0]).toBe('M0,50H50V0H100V0');
+    expect(line.paths[0]).toBe('M0,50H66.7V0H100V0');
     expect(plotShape([], 'price', box).paths).toEqual([]);
   });
 });

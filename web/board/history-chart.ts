@@ -89,22 +89,26 @@ export interface PlotShape {
 }
 
 /**
- * One value of every series (line or price) scaled into the box over the common time span.
- * The line is drawn as steps (it holds until the next quote), the price as a polyline.
+ * One value of every series (line or price) scaled into the box. Across the picture the
+ * capture times of all series stand in their order at equal distances: the opening prices
+ * come days before the in-play moves, and on a true time scale those moves would be squeezed
+ * into the last pixels. The line is drawn as steps (it holds until the next quote), the
+ * price as a polyline.
  */
 export function plotShape(series: readonly ChartSeries[], value: 'line' | 'price', box: PlotBox): PlotShape {
   const all = series.flatMap((s) => s.points);
   const values = all.map((p) => p[value]).filter((v): v is number => v !== null);
   if (values.length === 0) return { paths: series.map(() => ''), markers: [], min: 0, max: 0 };
-  const t0 = Math.min(...all.map((p) => p.at));
-  const t1 = Math.max(...all.map((p) => p.at));
+  const times = [...new Set(all.map((p) => p.at))].sort((a, b) => a - b);
+  const slot = new Map(times.map((t, i) => [t, i]));
   let min = Math.min(...values);
   let max = Math.max(...values);
   if (max - min < 1e-9) {
     min -= value === 'line' ? 0.25 : 0.05;
     max += value === 'line' ? 0.25 : 0.05;
   }
-  const x = (at: number) => box.pad + (t1 > t0 ? ((at - t0) / (t1 - t0)) * (box.width - 2 * box.pad) : (box.width - 2 * box.pad) / 2);
+  const span = box.width - 2 * box.pad;
+  const x = (at: number) => box.pad + (times.length > 1 ? (slot.get(at)! / (times.length - 1)) * span : span / 2);
   const y = (v: number) => box.pad + (1 - (v - min) / (max - min)) * (box.height - 2 * box.pad);
   const markers: PlotShape['markers'] = [];
   const paths = series.map((s, index) => {

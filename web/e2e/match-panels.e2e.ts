@@ -41,7 +41,22 @@ const rows = (page: Page) => page.locator('.mt-row[data-id]');
 const tabButton = (page: Page, key: string) => page.locator(`.board-tab[data-tab="${key}"]`);
 const dataPanel = (page: Page) => page.locator('.data-panel');
 
+/**
+ * The board's notices (goals of other matches, radar fires) stack over the bottom right of
+ * the panel; a picture of the panel is taken once they are closed.
+ */
+async function closeNotices(page: Page): Promise<void> {
+  const notices = page.locator('.board-goal-banner, .board-radar-card');
+  await expect
+    .poll(async () => {
+      for (const notice of await notices.all()) await notice.dispatchEvent('mouseenter').catch(() => {});
+      return notices.count();
+    })
+    .toBe(0);
+}
+
 async function picture(page: Page, name: string): Promise<void> {
+  await closeNotices(page);
   const size = page.viewportSize()!;
   const file = `${name}-${size.width}x${size.height}.png`;
   const dir = process.env.GSCOPE_SCREENSHOT_DIR;
