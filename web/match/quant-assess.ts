@@ -2,12 +2,12 @@
 // market's fair prices, bookmaker consensus and price movement, with the caveats that say
 // what each figure rests on. Every input may be missing; the view shrinks and says why.
 
-import { preferredSelections } from './bookmakers';
+import { BOOKMAKER_PREFERENCE, latestByBookmaker, type LatestSnapshot } from './bookmakers';
 import { fairProbabilities } from './fair-probabilities';
 import { marketsOf } from './line-history';
 import { parseLineNumber } from './lines';
 import type { LiveStats } from './match-records';
-import type { OddsReply, SnapshotPoint } from './odds-records';
+import type { MarketOdds, OddsReply, Selection, SnapshotPoint } from './odds-records';
 import { bookmakerConsensus, type Consensus } from './quant-consensus';
 import { valueEdges, type Edge } from './quant-edges';
 import type { FormSummary } from './quant-form';
@@ -53,9 +53,17 @@ export function assess({ homeForm, awayForm, odds, history, stats, elapsed }: As
   caveats.push(...sampleCaveats('主队', homeForm), ...sampleCaveats('客队', awayForm));
   if (lambdas?.blended) caveats.push(LIVE_CORRECTION_CAVEAT);
 
-  const markets = odds?.markets ?? null;
-  const resultBook = fairProbabilities(preferredSelections(markets, 'Match Winner'));
-  const totalsSelections = preferredSelections(markets, 'Goal Line') ?? preferredSelections(markets, 'Over/Under');
+  const markets = Array.isArray(odds?.markets) ? odds.markets : null;
+  // Every bookmaker's selection list is parsed once, however many readings use it.
+  const parsed = new Map<MarketOdds, Map<string, LatestSnapshot>>();
+  const latestOf = (market: MarketOdds) => {
+    let latest = parsed.get(market);
+    if (!latest) parsed.set(market, (latest = latestByBookmaker(market)));
+    return latest;
+  };
+  const preferred = (name: string) => preferredOf(markets, name, latestOf);
+  const resultBook = fairProbabilities(preferred('Match Winner'));
+  const totalsSelections = preferred('Goal Line') ?? preferred('Over/Under');
   const totalsBook = fairProbabilities(totalsSelections);
   if (!resultBook && !totalsBook) caveats.push('缺少可用即时赔率，无法对比市场公平概率。');
   if (resultBook && resultBook.overround > HIGH_MARGIN) {
@@ -64,7 +72,7 @@ export function assess({ homeForm, awayForm, odds, history, stats, elapsed }: As
   const edges = [...valueEdges(probabilities, resultBook), ...valueEdges(probabilities, totalsBook)];
 
   const consensus = CONSENSUS_MARKETS.flatMap(([market, selection]) => {
-    const one = bookmakerConsensus(markets, market, selection);
+    const one = bookmakerConsensus(markets, market, selection, latestOf);
     return one ? [one] : [];
   });
   const split = consensus.filter((one) => one.level === 'split').map((one) => one.market);
@@ -90,6 +98,19 @@ export function assess({ homeForm, awayForm, odds, history, stats, elapsed }: As
     awayPlayed: awayForm?.played ?? null,
     consensus,
   };
+}
+
+/** The preferred bookmaker's latest selections of the named market (the odds model's rule). */
+function preferredOf(
+  markets: readonly MarketOdds[] | null,
+  name: string,
+  latestOf: (market: MarketOdds) => Map<string, LatestSnapshot>,
+): Selection[] | null {
+  const market = markets?.find((candidate) => candidate?.market === name);
+  if (!market) return null;
+  const latest = latestOf(market);
+  const bookmaker = BOOKMAKER_PREFERENCE.find((one) => latest.has(one)) ?? latest.keys().next().value;
+  return bookmaker === undefined ? null : (latest.get(bookmaker)?.items ?? null);
 }
 
 function sampleCaveats(side: '主队' | '客队', form: FormSummary | null): string[] {

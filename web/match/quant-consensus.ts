@@ -3,7 +3,7 @@
 // different bets with different fair chances, and putting them side by side would report a
 // disagreement that is not there. The line most bookmakers quote is the one compared.
 
-import { bookmakerRank, latestByBookmaker } from './bookmakers';
+import { bookmakerRank, latestByBookmaker, type LatestSnapshot } from './bookmakers';
 import { fairProbabilities } from './fair-probabilities';
 import { parseLineNumber } from './lines';
 import type { MarketOdds, Selection } from './odds-records';
@@ -43,15 +43,19 @@ function matchesSelection(value: string, selection: string): boolean {
   return value === selection || value.startsWith(`${selection} `);
 }
 
+/** Each bookmaker's latest snapshot of a market; a caller reading a market twice may share one. */
+export type LatestReader = (market: MarketOdds) => Map<string, LatestSnapshot>;
+
 export function bookmakerConsensus(
   markets: readonly MarketOdds[] | null | undefined,
   marketName: string,
   selection = 'Home',
+  latestOf: LatestReader = latestByBookmaker,
 ): Consensus | null {
   const market = Array.isArray(markets) ? markets.find((candidate) => candidate?.market === marketName) : undefined;
   if (!market || !Array.isArray(market.bookmakers) || market.bookmakers.length === 0) return null;
   const quotes: Quote[] = [];
-  for (const [bookmaker, { items }] of latestByBookmaker(market)) {
+  for (const [bookmaker, { items }] of latestOf(market)) {
     const item = items.find((candidate) => matchesSelection(candidate.value, selection));
     if (item) quotes.push({ bookmaker, items, line: parseLineNumber(item.value), order: quotes.length });
   }
