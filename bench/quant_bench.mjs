@@ -80,8 +80,12 @@ try {
   for (let i = 0; i < RENDERS; i += 1) {
     const fresh = await freshPage();
     renders.push(await fresh.evaluate(async () => {
-      const result = await quantBench.firstRenderFromCache(document.getElementById('app'));
-      return { ms: result.ms, sections: result.sections };
+      const first = await quantBench.firstRenderFromCache(document.getElementById('app'));
+      first.unmount();
+      // The same tab opened again in that page: the code is warm, the cache still holds the view.
+      const again = await quantBench.firstRenderFromCache(document.getElementById('app'));
+      again.unmount();
+      return { ms: first.ms, warm: again.ms, sections: first.sections };
     }));
     await fresh.close();
   }
@@ -94,6 +98,9 @@ try {
   console.log(`    min ${fixed(a.min)}  median ${fixed(a.median)}  p99 ${fixed(a.p99)}  max ${fixed(a.max)} ms   goal ≤ ${GOAL_ASSESS_MS} ms: ${a.median <= GOAL_ASSESS_MS && a.max <= GOAL_ASSESS_MS ? 'met' : a.median <= GOAL_ASSESS_MS ? 'median met, max MISSED' : 'MISSED'}`);
   console.log(`  quant tab first render from the cache (mount to first frame, fresh page each, ${RENDERS} times; ${renders[0].sections} sections)`);
   console.log(`    min ${fixed(r.min)}  median ${fixed(r.median)}  max ${fixed(r.max)} ms`);
+  const w = summary(renders.map((one) => one.warm));
+  console.log('  the same, opened again in the same page (warm code)');
+  console.log(`    min ${fixed(w.min)}  median ${fixed(w.median)}  max ${fixed(w.max)} ms   (a frame wait of up to 16.7 ms is included)`);
 } finally {
   await browser.close();
 }
