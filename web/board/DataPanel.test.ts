@@ -139,4 +139,36 @@ describe('DataPanel', () => {
     expect(view.find('.reason').exists()).toBe(false);
     expect(view.get('[data-history-chart]').attributes('data-points')).toBe('2');
   });
+  it('fills the statistics with the half-time score of the match and the first-half corners of its events', async () => {
+    answers({
+      [`/matches/${ids.a}/statistics`]: envelope({ matchId: ids.a, homeCorners: 5, awayCorners: 3 }),
+      [`/matches/${ids.a}`]: envelope({ id: ids.a, score: '{"fulltime":{"home":2,"away":1},"halftime":{"home":1,"away":0}}' }),
+      [`/matches/${ids.a}/events`]: envelope([
+        { type: 'CORNER', minute: 12, side: 'home' },
+        { type: 'corner', minute: 45, side: 'away' },
+        { type: 'CORNER', minute: 60, side: 'home' },
+      ]),
+    });
+    const view = await mountPanel({ tab: 'stats' });
+    const row = (label: string) =>
+      view
+        .findAll('[data-panel="stats"] tbody tr')
+        .map((r) => r.findAll('td').map((td) => td.text()))
+        .find((cells) => cells[1] === label);
+    expect(row('角球')).toEqual(['5', '角球', '3']);
+    expect(row('半场比分')).toEqual(['1', '半场比分', '0']);
+    expect(row('半场角球')).toEqual(['1', '半场角球', '1']);
+  });
+
+  it('shows only "暂无盘口历史" for an empty history, even with a known half-time reason', async () => {
+    answers({
+      [`/matches/${ids.a}/odds-history?limit=100&mainOnly=true`]: envelope({ points: [] }),
+      [`/matches/${ids.a}/opening-snapshot`]: envelope({ markets: [] }),
+      [`/matches/${ids.a}/ht-snapshot`]: envelope({ markets: [], reason: 'not_paused_yet' }),
+    });
+    const view = await mountPanel({ tab: 'odds-history' });
+    expect(view.get('[data-panel="odds-history"] .panel-empty').text()).toBe('暂无盘口历史');
+    expect(view.text()).not.toContain('中场：');
+    expect(view.find('[data-history-chart]').exists()).toBe(false);
+  });
 });
