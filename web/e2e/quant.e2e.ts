@@ -84,11 +84,11 @@ test('a live match past 30 minutes leads with its pick and the live xG correctio
   await expect(panel.locator('[data-quant="caveats"]')).not.toContainText('现场 xG 缺失');
   await expect(panel.locator('[data-quant="consensus"]')).toContainText('书商共识（全量采集）');
   await expect(panel.locator('[data-quant="movement"]')).toContainText('盘口变动摘要（开盘→即时）');
-  const official = await standin<{ data: unknown }>(stack(), 'GET', `/official-ai/matches/${encodeURIComponent(id)}/predictions`);
-  if (official.status === 200 && Array.isArray(official.body.data) && official.body.data.length > 0) {
-    await expect(panel.locator('[data-quant="official"]')).toContainText('官方 AI 参考');
-    await expect(panel.locator('.quant-official')).toHaveCount(official.body.data.length);
-  }
+  // The official picks beside the figures: one row for each pick the platform has.
+  const official = await standin<{ data: unknown[] }>(stack(), 'GET', `/official-ai/matches/${encodeURIComponent(id)}/predictions`);
+  expect(official.status).toBe(200);
+  await expect(panel.locator('.quant-official')).toHaveCount(official.body.data.length);
+  if (official.body.data.length > 0) await expect(panel.locator('[data-quant="official"]')).toContainText('官方 AI 参考');
   await page.mouse.move(1, 1);
   await picture(page, 'board-tab-quant');
 
@@ -119,10 +119,10 @@ test('without live xG the shots on target stand in; a side without history gets 
   await expect(quant(page).locator('[data-quant="caveats"]')).toContainText(`${side}近况数据缺失，无法建立泊松模型。`);
   await expect(quant(page).locator('[data-quant="pick"]')).toHaveCount(0);
 
+  // A side with a few results still gets a model, and the caveat of the thin sample.
   const thin = day.thinHistory.find((one) => one.played > 0);
-  if (thin) {
-    await showQuant(page, context, thin.matchId);
-    const side = thin.side === 'home' ? '主队' : '客队';
-    await expect(quant(page).locator('[data-quant="caveats"]')).toContainText(`${side}近况样本仅 ${thin.played} 场（不足 6 场），预测可靠性下降。`);
-  }
+  expect(thin).toBeDefined();
+  await showQuant(page, context, thin!.matchId);
+  const thinSide = thin!.side === 'home' ? '主队' : '客队';
+  await expect(quant(page).locator('[data-quant="caveats"]')).toContainText(`${thinSide}近况样本仅 ${thin!.played} 场（不足 6 场），预测可靠性下降。`);
 });
