@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
-import { clearReadCache } from '../platform/client';
+import { clearReadCache, saveSession } from '../platform/client';
 import { envelope, type ApiCall } from '../platform/host-stand-in';
 import { market, oddsText, snapshot } from '../match/odds-fixtures';
+import { readCarriedPick } from '../match/quant-pick';
 import QuantPanel from './QuantPanel.vue';
 import { cachedQuant, clearQuantCache } from './quant-cache';
 import { clearAccountData } from '../app/account-reset';
@@ -107,6 +108,33 @@ describe('QuantPanel', () => {
     await settle(100);
     await flushPromises();
     expect(panel.get('[role="alert"]').text()).toBe('数据加载失败，请稍后重试');
+  });
+
+  it('lets a certified analyst carry the pick: stored for the writing studio, announced, and marked for 3 s', async () => {
+    await saveSession({ account: 'expert', accessToken: 'a', refreshToken: 'r', expiresAt: Date.now() + 3_600_000, clientRole: 'CERTIFIED_EXPERT' });
+    const heard: string[] = [];
+    const onPick = () => heard.push(localStorage.getItem('aa-quant-pick') ?? '');
+    window.addEventListener('aa-quant-pick', onPick);
+    try {
+      const panel = await mountPanel();
+      const button = panel.get('[data-analyst-entry="quant-carry"]');
+      expect(button.text()).toBe('带入写分析');
+      await button.trigger('click');
+      expect(button.text()).toBe('已带入 ✓');
+      expect(heard).toHaveLength(1);
+      const carried = readCarriedPick(heard[0]!)!;
+      const reasons = panel.findAll('[data-quant="pick"] li').map((li) => li.text());
+      expect(carried).toMatchObject({ matchId: '11', reasonsText: reasons.join('\n'), ts: Date.now() });
+      await settle(3_000);
+      expect(button.text()).toBe('带入写分析');
+      // Signed out: the button goes with the role.
+      await saveSession(null);
+      await flushPromises();
+      expect(panel.find('[data-analyst-entry="quant-carry"]').exists()).toBe(false);
+    } finally {
+      window.removeEventListener('aa-quant-pick', onPick);
+      await saveSession(null);
+    }
   });
 
   it('is emptied with the account', async () => {
