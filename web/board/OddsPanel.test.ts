@@ -67,4 +67,11 @@ describe('OddsPanel', () => {
     await panel.setProps({ odds: reply('1.85') });
     expect(oddCell(CROWN_HOME).classes()).toContain('flash-down');
   });
+  it('does not flash when another match with other prices is selected', async () => {
+    panel = mount(OddsPanel, { props: { odds: reply('1.90'), match } });
+    await panel.setProps({ odds: reply('2.40'), match: { ...match, id: '2' } });
+    expect(panel.findAll('td.flash-up, td.flash-down')).toHaveLength(0);
+    await panel.setProps({ odds: reply('2.50') });
+    expect(oddCell(CROWN_HOME).classes()).toContain('flash-up');
+  });
 });
