@@ -86,6 +86,7 @@ TEST(StandinPanels, EveryPanelRecordCarriesItsFields) {
   ASSERT_FALSE(cases["liveWithXg"].empty()) << cases.dump();
   std::string id = cases["liveWithXg"][0];
   std::string base = "/matches/" + id;
+  std::string kickoff = data_of(standin, base)["kickoffTime"];
 
   struct panel_read {
     std::string path;
@@ -93,7 +94,15 @@ TEST(StandinPanels, EveryPanelRecordCarriesItsFields) {
   };
   const std::set<std::string> main_markets{"Match Winner", "Asian Handicap", "Goal Line"};
   std::vector<panel_read> reads{
-      {"/odds?scope=all", [](const json& d, const std::string& w) { expect_snapshot(d, {}, w); }},
+      {"/odds?scope=all",
+       [&](const json& d, const std::string& w) {
+         expect_snapshot(d, {}, w);
+         // In play the odds tab shows both sections: live prices and markets closed at kick-off.
+         std::set<bool> phases;
+         for (const auto& m : d["markets"])
+           for (const auto& b : m["bookmakers"]) phases.insert(b["capturedAt"].get<std::string>() >= kickoff);
+         EXPECT_EQ(phases.size(), 2u) << "live and pre-match rows";
+       }},
       {"/odds?scope=all&bookmakers=all", [](const json& d, const std::string& w) { expect_snapshot(d, {}, w); }},
       {"/opening-snapshot", [](const json& d, const std::string& w) { expect_snapshot(d, {}, w); }},
       {"/ht-snapshot",

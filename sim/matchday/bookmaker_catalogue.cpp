@@ -63,6 +63,8 @@ bool is_half_market(market m) {
   return m == market::asian_handicap_half || m == market::goal_line_half;
 }
 
+bool closes_at_kickoff(market m) { return m == market::over_under; }
+
 std::span<const bookmaker> bookmaker_catalogue() { return bookmakers; }
 
 bool offers(const bookmaker& b, market m) { return (b.markets & bit(m)) != 0; }

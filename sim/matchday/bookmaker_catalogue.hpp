@@ -23,6 +23,8 @@ std::string_view market_name(market m);
 bool is_main_market(market m);
 // Markets on the first half alone; they close at half-time.
 bool is_half_market(market m);
+// The fixed-line totals are not traded in play: their last pre-match price stands.
+bool closes_at_kickoff(market m);
 
 struct bookmaker {
   std::string_view name;

@@ -263,7 +263,7 @@ bookmaker_quote quote_at(const match_plan& m, int bookmaker_index, sim_seconds t
                             : in_play_view(m, bookmaker_index, tick);
   bookmaker_quote q{tick, {}};
   for (market which : all_markets) {
-    if (!offers(b, which)) continue;
+    if (!offers(b, which) || (closes_at_kickoff(which) && tick >= m.kickoff)) continue;
     if (auto priced = price_market(which, v, b, moves_until(m, b, which, tick)))
       q.markets.push_back(std::move(*priced));
   }

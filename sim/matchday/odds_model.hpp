@@ -37,7 +37,7 @@ std::optional<sim_seconds> latest_tick(const match_plan& m, const bookmaker& b, 
 std::vector<sim_seconds> ticks_until(const match_plan& m, const bookmaker& b, sim_seconds t);
 
 // The bookmaker's prices at one of its ticks (index into the bookmaker catalogue). Half
-// markets are left out from half-time on.
+// markets are left out from half-time on, markets closed at kick-off from kick-off on.
 bookmaker_quote quote_at(const match_plan& m, int bookmaker_index, sim_seconds tick);
 
 }  // namespace gscope::standin

@@ -65,6 +65,12 @@ json current_odds_reply(const match_plan& m, odds_selection which, sim_seconds n
     for (const auto& q : quote_at(m, index, *tick).markets)
       if (!which.main_markets || is_main_market(q.which))
         out.add(q.which, snapshot_entry(b.name, *tick, q));
+    // In play, a market closed at kick-off still shows its last pre-match price.
+    auto pre_match = *tick >= m.kickoff ? latest_tick(m, b, m.kickoff - 1) : std::nullopt;
+    if (!pre_match) return;
+    for (const auto& q : quote_at(m, index, *pre_match).markets)
+      if (closes_at_kickoff(q.which) && (!which.main_markets || is_main_market(q.which)))
+        out.add(q.which, snapshot_entry(b.name, *pre_match, q));
   });
   return out.finish();
 }

@@ -11,7 +11,8 @@ struct odds_selection {
 };
 
 // {markets: [{market, bookmakers: [{bookmaker, capturedAt, handicapLine, odds}]}]}: each
-// bookmaker's latest snapshot of each market it still prices.
+// bookmaker's latest snapshot of each market it still prices, and in play the last pre-match
+// snapshot of a market closed at kick-off (the odds panel's pre-match rows of a live match).
 json current_odds_reply(const match_plan& m, odds_selection which, sim_seconds now);
 
 // The same shape with each bookmaker's first prices.
