@@ -107,6 +107,10 @@ describe('DataPanel', () => {
     host.onPlatform(() => envelope(form('Feed FC')));
     const view = await mountPanel({ wsConnected: true, lastFeedAt: START });
     const calls = () => host.callsTo(`/matches/${ids.a}/recent-form`).length;
+    // A feed message is no change of match or tab: what is shown stays, nothing reloads.
+    await view.setProps({ lastFeedAt: START + 1_000 });
+    expect(view.text()).toContain('Feed FC');
+    expect(view.text()).not.toContain('加载中');
     // The first look probes (no probe yet); the next ones trust the feed.
     await view.setProps({ lastFeedAt: START + 29_000 });
     await vi.advanceTimersByTimeAsync(30_000);
@@ -170,5 +174,15 @@ describe('DataPanel', () => {
     expect(view.get('[data-panel="odds-history"] .panel-empty').text()).toBe('暂无盘口历史');
     expect(view.text()).not.toContain('中场：');
     expect(view.find('[data-history-chart]').exists()).toBe(false);
+  });
+  it('asks nothing in the background while the board is idle', async () => {
+    vi.spyOn(console, 'info').mockImplementation(() => {});
+    host.onPlatform(() => envelope(form('Quiet FC')));
+    const view = await mountPanel({ paused: true });
+    await vi.advanceTimersByTimeAsync(90_000);
+    expect(host.callsTo(`/matches/${ids.a}/recent-form`)).toHaveLength(1);
+    await view.setProps({ paused: false });
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(host.callsTo(`/matches/${ids.a}/recent-form`)).toHaveLength(2);
   });
 });

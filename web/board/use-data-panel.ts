@@ -3,6 +3,7 @@
 // change of match or tab starts a new generation, and a reply of an older generation is
 // dropped, so a slow answer for the tab the user just left never lands in the new one. A
 // failed background refresh keeps what is shown; only a foreground failure shows its error.
+// While the board is idle the refresh waits, as all of the board's own traffic does.
 
 import { onScopeDispose, reactive, watch } from 'vue';
 import { FALLBACK_POLL_MS } from '../match/live-timing';
@@ -16,6 +17,8 @@ export interface DataPanelInputs {
   tab: string;
   wsConnected: boolean;
   lastFeedAt: number;
+  /** No background refresh while set (the board is idle). */
+  paused: boolean;
 }
 
 export interface DataPanelState {
@@ -61,8 +64,8 @@ export function useDataPanel(inputs: () => DataPanelInputs): DataPanelState {
   }
 
   function tick(): void {
-    const { matchId, tab, wsConnected, lastFeedAt } = inputs();
-    if (!matchId || tabPath(tab) === null) return;
+    const { matchId, tab, wsConnected, lastFeedAt, paused } = inputs();
+    if (paused || !matchId || tabPath(tab) === null) return;
     const now = Date.now();
     const decision = pollDecision({ wsConnected, lastFeedAt, now, lastProbeAt });
     if (decision.reason !== lastReason) {
@@ -78,8 +81,10 @@ export function useDataPanel(inputs: () => DataPanelInputs): DataPanelState {
     timer = null;
   }
 
+  // Two sources compared value by value: the feed state changes with every message and
+  // must not count as a change of match or tab.
   watch(
-    () => [inputs().matchId, inputs().tab] as const,
+    [() => inputs().matchId, () => inputs().tab],
     ([matchId, tab]) => {
       stopTimer();
       generation += 1;
