@@ -103,8 +103,10 @@ test('every tab of a live match shows its panel', async ({ page }) => {
 
   const odds = page.locator('[data-panel="odds"]');
   await expect(odds.locator('[data-phase="live"]')).toBeVisible({ timeout: 15_000 });
-  await expect(odds.locator('.odds-panel__note')).toContainText('进行中 · 含滚球盘（实时）');
+  // The fixed-line totals close at kick-off, so a match in play has pre-match rows too.
+  await expect(odds.locator('.odds-panel__note')).toHaveText('进行中 · 含滚球盘（实时）与赛前盘');
   await expect(odds.locator('[data-phase="live"] .odds-panel__heading')).toHaveText(/^滚球盘 · 实时 \d+ 项$/);
+  await expect(odds.locator('[data-phase="pre"] .odds-panel__heading')).toHaveText(/^赛前盘 \d+ 项$/);
   await expect(odds.locator('[data-phase="live"] [data-market="Asian Handicap"] tr').first()).toBeVisible();
   await page.mouse.move(1, 1);
   await picture(page, 'board-tab-odds');
