@@ -12,29 +12,18 @@ import type { HeadlineOdds, LiveOddsMessage } from '../web/match/headline';
 import type { Match } from '../web/match/match';
 import type { LiveStats } from '../web/match/match-records';
 import { detectScoreEvents, updateScoreSnapshot, type ScoreSnapshot } from '../web/match/score-events';
+import { dayLines, dayMatch, price, random, scoreText, wallText, type League } from './generated-day';
 
-const LEAGUES = [
+const LEAGUES: readonly League[] = [
   ['Premier League', '英超'],
   ['La Liga', '西甲'],
   ['Serie A', '意甲'],
   ['J1 League', null],
   ['Eliteserien', '挪超'],
-] as const;
-const TAGS = ['WEAK_FAVORITE', 'LINE_MOVE', 'H2H_DOMINANCE', 'ODDS_ANOMALY', 'SAME_ODDS_HISTORY'];
+];
 
-/** A small deterministic generator, so every run measures the same data. */
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state * 1_664_525 + 1_013_904_223) >>> 0;
-    return state / 2 ** 32;
-  };
-}
-
+// One stream for the day and the feed messages after it, so every run draws the same prices.
 const next = random(17);
-const price = () => (0.75 + next() * 0.4).toFixed(2);
-const wallText = (ms: number) => new Date(ms).toISOString().slice(0, 19).replace('T', ' ');
-const scoreText = (home: number, away: number) => JSON.stringify({ fulltime: { home, away }, halftime: { home: Math.min(home, 1), away: 0 } });
 
 function generate(count: number, now: number) {
   const matches: Match[] = [];
@@ -42,40 +31,18 @@ function generate(count: number, now: number) {
   const liveStats: Record<string, LiveStats> = {};
   for (let i = 0; i < count; i += 1) {
     const id = String(700_000 + i);
-    const kind = i % 5; // 0, 1 live; 2 finished; 3, 4 not started
-    const status = kind < 2 ? 'IN_PLAY' : kind === 2 ? 'FINISHED' : 'NS';
-    const [leagueName, leagueNameI18n] = LEAGUES[i % LEAGUES.length]!;
+    const match = dayMatch(i, id, LEAGUES, '周一');
+    const live = match.status === 'IN_PLAY';
     matches.push({
-      id,
-      homeTeamId: 2 * i,
-      awayTeamId: 2 * i + 1,
-      homeTeamName: `Home Team ${i}`,
+      ...match,
       homeTeamNameI18n: i % 2 ? `主队${i}` : null,
-      awayTeamName: `Away Team ${i}`,
-      awayTeamNameI18n: i % 3 ? `客队${i}` : null,
-      leagueId: i % LEAGUES.length,
-      leagueName,
-      leagueNameI18n,
       kickoffTime: wallText(now + (i - 240) * 240_000),
-      status,
-      statusShort: kind < 2 ? (i % 2 ? '2H' : '1H') : kind === 2 ? 'FT' : 'NS',
-      elapsed: kind < 2 ? 5 + (i % 85) : null,
-      score: status === 'NS' ? null : scoreText(Math.floor(next() * 3), Math.floor(next() * 3)),
-      tags: i % 4 ? [TAGS[i % TAGS.length]!, TAGS[(i + 2) % TAGS.length]!] : [],
-      jingcaiNumber: i % 2 ? `周一${String(i).padStart(3, '0')}` : '',
-      beidanNumber: i % 3 ? String(i) : '',
+      elapsed: live ? 5 + (i % 85) : null,
+      score: match.status === 'NS' ? null : scoreText(Math.floor(next() * 3), Math.floor(next() * 3)),
       lotteryIssueNo: '26348',
     });
-    const line = -0.25 * (i % 6);
-    headline[id] = {
-      ah: { homeOdd: price(), awayOdd: price(), line, homeLets: line < 0, label: line === 0 ? '0' : `-${-line}` },
-      ou: { overOdd: price(), underOdd: price(), line: 2.5, label: '2.5' },
-      bmAh: 'Bet365',
-      bmOu: 'Bet365',
-      at: now - 60_000,
-      fetchedAt: now,
-    };
-    if (kind < 2) {
+    headline[id] = { ...dayLines(i, next), bmAh: 'Bet365', bmOu: 'Bet365', at: now - 60_000, fetchedAt: now };
+    if (live) {
       liveStats[id] = { homeCorners: i % 9, awayCorners: i % 4, homeYellowCards: i % 3, awayYellowCards: 1, homeDangerousAttacks: 20 + (i % 40), awayDangerousAttacks: 15 };
     }
   }
@@ -91,7 +58,7 @@ function oddsMessage(bookmaker: string, line: number, homeOdd: string, capturedA
     handicapLine: line,
     odds: JSON.stringify([
       { value: `Home ${side}`, odd: homeOdd },
-      { value: `Away ${side}`, odd: price() },
+      { value: `Away ${side}`, odd: price(next) },
     ]),
     capturedAt: new Date(capturedAt).toISOString(),
   };

@@ -7,26 +7,15 @@ import MatchTable from '../web/board/MatchTable.vue';
 import type { HeadlineOdds } from '../web/match/headline';
 import type { Match } from '../web/match/match';
 import type { LiveStats } from '../web/match/match-records';
+import { dayLines, dayMatch, random, scoreText, wallText, type League } from './generated-day';
 
-const LEAGUES = [
+const LEAGUES: readonly League[] = [
   ['Premier League', '英格兰超级联赛'],
   ['La Liga', '西班牙甲级联赛'],
   ['Serie A', '意大利甲级联赛'],
   ['J1 League', 'J1联赛'],
   ['Brasileirão', '巴甲'],
-] as const;
-const TAGS = ['WEAK_FAVORITE', 'LINE_MOVE', 'H2H_DOMINANCE', 'ODDS_ANOMALY', 'SAME_ODDS_HISTORY'];
-
-/** A small deterministic generator, so every run measures the same data. */
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state * 1_664_525 + 1_013_904_223) >>> 0;
-    return state / 2 ** 32;
-  };
-}
-
-const price = (next: () => number) => (0.75 + next() * 0.4).toFixed(2);
+];
 
 function generate(count: number, now: number) {
   const next = random(9);
@@ -35,40 +24,19 @@ function generate(count: number, now: number) {
   const stats: Record<string, LiveStats> = {};
   for (let i = 0; i < count; i += 1) {
     const id = String(500_000 + i);
-    const kind = i % 5; // 0, 1 live; 2 finished; 3, 4 not started
-    const status = kind < 2 ? 'IN_PLAY' : kind === 2 ? 'FINISHED' : 'NS';
-    const [leagueName, leagueNameI18n] = LEAGUES[i % LEAGUES.length]!;
+    const match = dayMatch(i, id, LEAGUES, '周六');
     const home = Math.floor(next() * 4);
     const away = Math.floor(next() * 3);
     matches.push({
-      id,
-      homeTeamId: 2 * i,
-      awayTeamId: 2 * i + 1,
-      homeTeamName: `Home Team ${i}`,
+      ...match,
       homeTeamNameI18n: `主队${i}`,
-      awayTeamName: `Away Team ${i}`,
-      awayTeamNameI18n: i % 3 ? `客队${i}` : null,
-      leagueId: i % LEAGUES.length,
-      leagueName,
-      leagueNameI18n,
-      kickoffTime: new Date(now + (i - 200) * 300_000).toISOString().slice(0, 19).replace('T', ' '),
-      status,
-      statusShort: kind < 2 ? (i % 2 ? '2H' : '1H') : kind === 2 ? 'FT' : 'NS',
-      elapsed: kind === 0 ? 10 + (i % 80) : null,
-      score: status === 'NS' ? null : JSON.stringify({ fulltime: { home, away }, halftime: { home: Math.min(home, 1), away: 0 } }),
-      tags: i % 4 ? [TAGS[i % TAGS.length], TAGS[(i + 2) % TAGS.length]] : [],
-      jingcaiNumber: i % 2 ? `周六${String(i).padStart(3, '0')}` : '',
-      beidanNumber: i % 3 ? String(i) : '',
+      kickoffTime: wallText(now + (i - 200) * 300_000),
+      elapsed: i % 5 === 0 ? 10 + (i % 80) : null, // one of the two in play in every five shows its minute
+      score: match.status === 'NS' ? null : scoreText(home, away),
       lotteryIssueNo: '25031',
     });
-    const line = -0.25 * (i % 6);
-    odds[id] = {
-      ah: { homeOdd: price(next), awayOdd: price(next), line, homeLets: line < 0, label: line === 0 ? '0' : `-${-line}` },
-      ou: { overOdd: price(next), underOdd: price(next), line: 2.5, label: '2.5' },
-      at: now - 60_000,
-      fetchedAt: i % 7 === 0 ? now - 12 * 60_000 : now,
-    };
-    if (kind < 2) {
+    odds[id] = { ...dayLines(i, next), at: now - 60_000, fetchedAt: i % 7 === 0 ? now - 12 * 60_000 : now };
+    if (match.status === 'IN_PLAY') {
       stats[id] = { homeCorners: i % 9, awayCorners: i % 4, homeYellowCards: i % 3, awayYellowCards: 1, homeRedCards: i % 11 === 0 ? 1 : 0 };
     }
   }

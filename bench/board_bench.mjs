@@ -17,10 +17,8 @@
 
 import { spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { readFile } from 'node:fs/promises';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { benchDir, buildDir, launchChromium, start, stop, webDir } from './browser_bench.mjs';
+import { buildDir, launchChromium, start, stop, summary, vuePageOpener } from './browser_bench.mjs';
 
 const MATCHES = 600;
 const MOUNTS = 8;
@@ -39,36 +37,6 @@ const GOAL_RENDER_MS = 150;
 const GOAL_TASK_MS = 16;
 const GOAL_MEMORY_GROWTH = 0.1;
 
-const requireFromWeb = createRequire(path.join(webDir, 'package.json'));
-const { build } = await import(requireFromWeb.resolve('vite'));
-const { default: vue } = await import(requireFromWeb.resolve('@vitejs/plugin-vue'));
-
-async function bundleWithVue(entry, name) {
-  const result = await build({
-    configFile: false,
-    root: webDir,
-    logLevel: 'silent',
-    plugins: [vue()],
-    define: {
-      'process.env.NODE_ENV': '"production"',
-      __VUE_OPTIONS_API__: 'false',
-      __VUE_PROD_DEVTOOLS__: 'false',
-      __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false',
-    },
-    build: { write: false, minify: true, cssCodeSplit: false, lib: { entry: path.join(benchDir, entry), formats: ['iife'], name } },
-  });
-  const files = (Array.isArray(result) ? result : [result]).flatMap((output) => output.output);
-  const script = files.find((file) => file.type === 'chunk')?.code;
-  const style = files.filter((file) => file.fileName.endsWith('.css')).map((file) => file.source).join('\n');
-  if (!script) throw new Error('the benchmark bundle has no script');
-  return { script, style };
-}
-
-function summary(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], max: sorted.at(-1) };
-}
-
 const fixed = (n, digits = 1) => n.toFixed(digits).padStart(7);
 const verdict = (met) => (met ? 'met' : 'MISSED');
 function line(label, s, goal = '', digits = 1) {
@@ -78,17 +46,8 @@ function line(label, s, goal = '', digits = 1) {
 
 /** The table, the batch and the goal rules on a generated day. */
 async function pageFigures(browser) {
-  const theme = await readFile(path.join(webDir, 'app/theme.css'), 'utf8');
-  const { script, style } = await bundleWithVue('board-bench-entry.ts', 'boardBench');
-  const html = `<!doctype html><html><head><meta charset="utf-8"><title>bench</title><style>${theme}\n${style}</style></head>
-    <body><div id="app" style="height:100vh"></div></body></html>`;
-  const freshPage = async () => {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
-    await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
-    await page.goto('http://bench.invalid/');
-    await page.addScriptTag({ content: script });
-    return page;
-  };
+  const openPage = await vuePageOpener('board-bench-entry.ts', 'boardBench');
+  const freshPage = () => openPage(browser);
 
   // As the board gets its list: the table is there (empty) when the 600 matches arrive. Each
   // in a fresh page, so the engine meets the code as cold as at the application's start.

@@ -6,60 +6,20 @@
 //
 // The page code is the real MatchTable component, bundled with Vite and its Vue plugin.
 
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { benchDir, launchChromium, webDir } from './browser_bench.mjs';
+import { launchChromium, summary, vuePageOpener } from './browser_bench.mjs';
 
 const MATCHES = 600;
 const MOVED = 100;
 const ROUNDS = 15;
 const MOUNTS = 8;
 
-const requireFromWeb = createRequire(path.join(webDir, 'package.json'));
-const { build } = await import(requireFromWeb.resolve('vite'));
-const { default: vue } = await import(requireFromWeb.resolve('@vitejs/plugin-vue'));
-
-async function bundleWithVue(entry, name) {
-  const result = await build({
-    configFile: false,
-    root: webDir,
-    logLevel: 'silent',
-    plugins: [vue()],
-    define: { 'process.env.NODE_ENV': '"production"', __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false', __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false' },
-    build: {
-      write: false,
-      minify: true,
-      cssCodeSplit: false,
-      lib: { entry: path.join(benchDir, entry), formats: ['iife'], name },
-    },
-  });
-  const files = (Array.isArray(result) ? result : [result]).flatMap((output) => output.output);
-  const script = files.find((file) => file.type === 'chunk')?.code;
-  const style = files.filter((file) => file.fileName.endsWith('.css')).map((file) => file.source).join('\n');
-  if (!script) throw new Error('the benchmark bundle has no script');
-  return { script, style };
-}
-
-function summary(times) {
-  const sorted = [...times].sort((a, b) => a - b);
-  return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], max: sorted.at(-1) };
-}
-
 const fixed = (n) => n.toFixed(1).padStart(7);
 const line = (label, s) => console.log(`  ${label.padEnd(44)} min ${fixed(s.min)}  median ${fixed(s.median)}  max ${fixed(s.max)}`);
 
-// The theme's tokens matter for layout (fonts, sizes); the table's own styles come with the bundle.
-const { readFile } = await import('node:fs/promises');
-const theme = await readFile(path.join(webDir, 'app/theme.css'), 'utf8');
-const { script, style } = await bundleWithVue('board-table-entry.ts', 'tableBench');
+const openPage = await vuePageOpener('board-table-entry.ts', 'tableBench');
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
-  const html = `<!doctype html><html><head><meta charset="utf-8"><title>bench</title><style>${theme}\n${style}</style></head>
-    <body><div id="app" style="height:100vh"></div></body></html>`;
-  await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
-  await page.goto('http://bench.invalid/');
-  await page.addScriptTag({ content: script });
+  const page = await openPage(browser);
 
   // Each mount on a fresh container; the first one also pays for compiling the code.
   const mounts = await page.evaluate(

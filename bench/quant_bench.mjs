@@ -8,62 +8,21 @@
 // Runs the real page modules and the real QuantPanel component (bundled with Vite and its Vue
 // plugin) in Debian's chromium; needs no host and no stand-in.
 
-import { readFile } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { benchDir, launchChromium, webDir } from './browser_bench.mjs';
+import { launchChromium, summary, vuePageOpener } from './browser_bench.mjs';
 
 const WARM_RUNS = 50;
 const RUNS = 1_000;
 const RENDERS = 8;
 const GOAL_ASSESS_MS = 5;
 
-const requireFromWeb = createRequire(path.join(webDir, 'package.json'));
-const { build } = await import(requireFromWeb.resolve('vite'));
-const { default: vue } = await import(requireFromWeb.resolve('@vitejs/plugin-vue'));
-
-async function bundleWithVue(entry, name) {
-  const result = await build({
-    configFile: false,
-    root: webDir,
-    logLevel: 'silent',
-    plugins: [vue()],
-    define: {
-      'process.env.NODE_ENV': '"production"',
-      __VUE_OPTIONS_API__: 'false',
-      __VUE_PROD_DEVTOOLS__: 'false',
-      __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false',
-    },
-    build: { write: false, minify: true, cssCodeSplit: false, lib: { entry: path.join(benchDir, entry), formats: ['iife'], name } },
-  });
-  const files = (Array.isArray(result) ? result : [result]).flatMap((output) => output.output);
-  const script = files.find((file) => file.type === 'chunk')?.code;
-  const style = files.filter((file) => file.fileName.endsWith('.css')).map((file) => file.source).join('\n');
-  if (!script) throw new Error('the benchmark bundle has no script');
-  return { script, style };
-}
-
-function summary(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], p99: sorted[Math.floor(sorted.length * 0.99)], max: sorted.at(-1) };
-}
-
 const fixed = (n, digits = 2) => n.toFixed(digits).padStart(7);
 
-const theme = await readFile(path.join(webDir, 'app/theme.css'), 'utf8');
-const { script, style } = await bundleWithVue('quant-bench-entry.ts', 'quantBench');
-const html = `<!doctype html><html><head><meta charset="utf-8"><title>bench</title><style>${theme}\n${style}</style></head>
-  <body><div id="app" style="width:486px;height:100vh;overflow:auto"></div></body></html>`;
+// The width of the match panel beside the board.
+const openPage = await vuePageOpener('quant-bench-entry.ts', 'quantBench', 'width:486px;height:100vh;overflow:auto');
 
 const browser = await launchChromium();
 try {
-  const freshPage = async () => {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
-    await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
-    await page.goto('http://bench.invalid/');
-    await page.addScriptTag({ content: script });
-    return page;
-  };
+  const freshPage = () => openPage(browser);
 
   const page = await freshPage();
   const cold = await page.evaluate(() => quantBench.timeAssessments(1)[0]);
