@@ -9,9 +9,16 @@
 // The first three run the real match table, the board's filter, odds batch and score rules
 // on a generated day (bundled with Vite and its Vue plugin). The first render is the list
 // landing in the table the board mounted before its first load, in a fresh page each time. The hour is the whole
-// application: the host in browser mode and the stand-in with its clock at 60 times speed,
-// signed in as the demo expert through the login view (so the session goes to the secret
-// store: run it under scripts/with-keyring), a live match selected and the feed running.
+// application: the host in browser mode and the stand-in, signed in as the demo expert
+// through the login view (so the session goes to the secret store: run it under
+// scripts/with-keyring), a live match selected and the feed running.
+// The hour moves two clocks together: the stand-in's is stopped and jumped on 5 s at a time,
+// and the page's (Playwright's fake clock) runs the same seconds after each jump, one at a
+// time with real time between, firing its timers in order. Were only the stand-in
+// sped up, the page would live through one real minute while its data told of an hour, and
+// what the board keeps for a time (line history, radar hits, banners, staleness,
+// cool-downs, cached answers) would never age out, so the figure could not show whether
+// it is bounded.
 // Needs build/src/shell/GOALSCOPE-CN and build/sim/goalscope-standin (GSCOPE_BUILD_DIR to
 // point elsewhere) and Debian's chromium.
 
@@ -28,7 +35,10 @@ const WINDOW_MS = 400;
 const BATCHES = 20;
 const GOAL_ROUNDS = 300;
 const GOALS_PER_ROUND = 3;
-const SPEED = 60;
+// Simulated seconds per jump of the stand-in's clock; the page's follows a second at a time,
+// with a short real pause after each, about 60 times the real pace in all.
+const STEP_SECONDS = 5;
+const SECOND_REAL_MS = 10;
 // The goal compares minute 60 with minute 1; the second hour shows whether growth levels off.
 const SAMPLE_MINUTES = [1, 10, 20, 30, 40, 50, 60, 90, 120];
 const HOUR = 60;
@@ -118,38 +128,60 @@ async function signIn(page, password) {
 }
 
 /**
- * Bytes of compiled code (V8's bytecode, machine code and their metadata) in a heap
- * snapshot: the part of the JS heap that grows while the engine optimises the page's hot
- * paths, as opposed to the data the page keeps.
+ * A heap snapshot summed up: bytes of compiled code (V8's bytecode, machine code and their
+ * metadata, the part that grows while the engine optimises the page's hot paths, as opposed
+ * to the data the page keeps), and count and bytes per kind of object (objects and closures
+ * by constructor or function name, the rest by node type), to find what keeps growing.
  */
-async function compiledCodeBytes(cdp) {
+async function heapCensus(cdp) {
   const chunks = [];
   const onChunk = (event) => chunks.push(event.chunk);
   cdp.on('HeapProfiler.addHeapSnapshotChunk', onChunk);
   await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
   cdp.off('HeapProfiler.addHeapSnapshotChunk', onChunk);
-  const { snapshot, nodes } = JSON.parse(chunks.join(''));
+  const { snapshot, nodes, strings } = JSON.parse(chunks.join(''));
   const fields = snapshot.meta.node_fields;
-  const typeAt = fields.indexOf('type');
-  const sizeAt = fields.indexOf('self_size');
-  const code = snapshot.meta.node_types[0].indexOf('code');
-  let bytes = 0;
-  for (let i = 0; i < nodes.length; i += fields.length) if (nodes[i + typeAt] === code) bytes += nodes[i + sizeAt];
-  return bytes;
+  const [typeAt, nameAt, sizeAt] = ['type', 'name', 'self_size'].map((f) => fields.indexOf(f));
+  const types = snapshot.meta.node_types[0];
+  const code = types.indexOf('code');
+  const named = new Set(['object', 'closure'].map((t) => types.indexOf(t)));
+  let codeBytes = 0;
+  const kinds = new Map();
+  for (let i = 0; i < nodes.length; i += fields.length) {
+    const type = nodes[i + typeAt];
+    const size = nodes[i + sizeAt];
+    if (type === code) codeBytes += size;
+    const kind = named.has(type) ? `${types[type]} ${strings[nodes[i + nameAt]]}` : `(${types[type]})`;
+    const k = kinds.get(kind) ?? { count: 0, bytes: 0 };
+    k.count += 1;
+    k.bytes += size;
+    kinds.set(kind, k);
+  }
+  return { code: codeBytes, kinds };
 }
 
-/** The whole application through one simulated hour at 60 times speed. */
+/** The whole application through two simulated hours, the page's clock moved with the stand-in's. */
 async function hourFigures(browser) {
   const password = randomBytes(12).toString('base64url');
   const standin = await start(
     path.join(buildDir, 'sim/goalscope-standin'),
-    ['--port', '0', '--test-routes', '--speed', String(SPEED), '--demo-expert-password', password],
+    ['--port', '0', '--test-routes', '--speed', '0', '--demo-expert-password', password],
     {},
     /^listening http:\/\/127\.0\.0\.1:(\d+)$/,
   );
   const apiBase = `http://127.0.0.1:${standin.match[1]}/api/predictx`;
   const host = await start(path.join(buildDir, 'src/shell/GOALSCOPE-CN'), ['--serve'], { GSCOPE_API_BASE: apiBase }, /^serving (http:\/\/127\.0\.0\.1:\d+)\/\?key=(\S+)$/);
   const matchday = async () => (await (await fetch(`${apiBase}/__test/matchday`)).json()).data;
+  const advance = async (seconds) => {
+    const reply = await fetch(`${apiBase}/__test/matchday/clock`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ advance: seconds }),
+    });
+    if (!reply.ok) throw new Error(`the stand-in's clock did not move: ${reply.status} ${await reply.text()}`);
+    return Date.parse((await reply.json()).data.now);
+  };
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   try {
     // A session an earlier run left in the secret store belongs to a stand-in that is gone
     // (nothing to clear is no error).
@@ -167,6 +199,9 @@ async function hourFigures(browser) {
         }
       };
     });
+    // The page's clock starts where the stand-in's stands and runs at the real pace while
+    // signing in; the stand-in's is stopped, so it is brought level before the hour starts.
+    await page.clock.install({ time: Date.parse((await matchday()).now) });
     const [origin, key] = [host.match[1], host.match[2]];
     await page.goto(`${origin}/?key=${encodeURIComponent(key)}`);
     await signIn(page, password);
@@ -174,6 +209,9 @@ async function hourFigures(browser) {
     await page.locator('.mt-row[data-id]').first().click();
     await page.getByText('实时已连接', { exact: true }).waitFor({ timeout: 20_000 });
     await page.mouse.move(1270, 810);
+    const ahead = (await page.evaluate(() => Date.now())) - Date.parse((await matchday()).now);
+    const startedAt = await advance(Math.max(0, Math.ceil(ahead / 1000)) + 3);
+    await page.clock.pauseAt(startedAt);
 
     const cdp = await context.newCDPSession(page);
     await cdp.send('HeapProfiler.enable');
@@ -187,23 +225,34 @@ async function hourFigures(browser) {
         // The table is one list as tall as all its rows (36 px each), whatever is in view.
         listed: Math.round(parseFloat(document.querySelector('.mt-rows')?.style.height ?? '0') / 36),
         banners: document.querySelectorAll('.board-goal-banner').length,
+        connected: document.body.innerText.includes('实时已连接'),
       }));
       return { usedSize, nodes, jsEventListeners, ...state };
     };
 
-    const startedAt = Date.parse((await matchday()).now);
     const samples = [];
+    const realStart = performance.now();
+    let at = 0;
     for (const minutes of SAMPLE_MINUTES) {
-      for (;;) {
-        const day = await matchday();
-        if (Date.parse(day.now) - startedAt >= minutes * 60_000) {
-          const sample = { minutes, live: day.live.length, ...(await measure()) };
-          if ([SAMPLE_MINUTES[0], HOUR, SAMPLE_MINUTES.at(-1)].includes(minutes)) sample.code = await compiledCodeBytes(cdp);
-          samples.push(sample);
-          break;
+      while (at < minutes * 60) {
+        await advance(STEP_SECONDS);
+        at += STEP_SECONDS;
+        // The page lives through the same seconds one at a time, with real time between them
+        // for the feed's quarter-second tick and for replies to arrive: a page second per
+        // few real milliseconds, not a request's whole time-out in one leap.
+        for (let s = 0; s < STEP_SECONDS; s += 1) {
+          await page.clock.runFor(1000);
+          await pause(SECOND_REAL_MS);
         }
-        await new Promise((resolve) => setTimeout(resolve, 200));
+        // Someone watching: a small move of the mouse (in the corner, over no row) each
+        // simulated minute, or after five quiet minutes the board pauses itself and drops
+        // its feed.
+        if (at % 60 === 0) await page.mouse.move(1270 - ((at / 60) % 2), 810);
       }
+      const day = await matchday();
+      const sample = { minutes, realMs: performance.now() - realStart, live: day.live.length, pageLag: (await page.evaluate(() => Date.now())) - Date.parse(day.now), ...(await measure()) };
+      if ([SAMPLE_MINUTES[0], HOUR, SAMPLE_MINUTES.at(-1)].includes(minutes)) Object.assign(sample, await heapCensus(cdp));
+      samples.push(sample);
     }
     await context.close();
     return samples;
@@ -242,11 +291,13 @@ try {
   const end = samples.find((s) => s.minutes === HOUR);
   const last = samples.at(-1);
   const growth = (end.usedSize - base.usedSize) / base.usedSize;
-  console.log(`page memory, the application signed in against the stand-in at speed ${SPEED} (one simulated hour in one real minute), after a forced GC`);
-  console.log(`  ${'minute'.padStart(6)} ${'JS heap MB'.padStart(11)} ${'DOM nodes'.padStart(10)} ${'listeners'.padStart(10)} ${'feed msgs'.padStart(10)} ${'live'.padStart(5)} ${'listed'.padStart(7)} ${'banners'.padStart(8)}`);
+  console.log(`page memory, the application signed in against the stand-in, both clocks moved on together (the stand-in's ${STEP_SECONDS} s at a time, the page's a second at a time; ${((end.realMs - base.realMs) / 1000).toFixed(0)} real s from minute 1 to 60, the page's timers firing in order), after a forced GC`);
+  console.log(`  ${'minute'.padStart(6)} ${'JS heap MB'.padStart(11)} ${'DOM nodes'.padStart(10)} ${'listeners'.padStart(10)} ${'feed msgs'.padStart(10)} ${'live'.padStart(5)} ${'listed'.padStart(7)} ${'banners'.padStart(8)} ${'feed'.padStart(6)}`);
   for (const s of samples) {
-    console.log(`  ${String(s.minutes).padStart(6)} ${(s.usedSize / 2 ** 20).toFixed(2).padStart(11)} ${String(s.nodes).padStart(10)} ${String(s.jsEventListeners).padStart(10)} ${String(s.feed).padStart(10)} ${String(s.live).padStart(5)} ${String(s.listed).padStart(7)} ${String(s.banners).padStart(8)}`);
+    console.log(`  ${String(s.minutes).padStart(6)} ${(s.usedSize / 2 ** 20).toFixed(2).padStart(11)} ${String(s.nodes).padStart(10)} ${String(s.jsEventListeners).padStart(10)} ${String(s.feed).padStart(10)} ${String(s.live).padStart(5)} ${String(s.listed).padStart(7)} ${String(s.banners).padStart(8)} ${(s.connected ? 'up' : 'DOWN').padStart(6)}`);
   }
+  const lag = Math.max(...samples.map((s) => Math.abs(s.pageLag)));
+  console.log(`  the page's clock against the stand-in's at the samples: at most ${(lag / 1000).toFixed(1)} s apart`);
   const percent = (x) => `${x >= 0 ? '+' : ''}${(x * 100).toFixed(1)} %`;
   console.log(`  after the hour against after the first minute: ${percent(growth)}   goal within ±${GOAL_MEMORY_GROWTH * 100} %: ${verdict(Math.abs(growth) <= GOAL_MEMORY_GROWTH)}`);
   const mb = (bytes) => `${(bytes / 2 ** 20).toFixed(2)} MB`;
@@ -255,6 +306,17 @@ try {
   const secondHour = (last.usedSize - end.usedSize) / end.usedSize;
   const secondHourData = (last.usedSize - last.code - (end.usedSize - end.code)) / (end.usedSize - end.code);
   console.log(`  the second hour (minute ${last.minutes} against minute ${HOUR}): ${percent(secondHour)}; without compiled code ${percent(secondHourData)}`);
+  for (const [from, to] of [[base, end], [end, last]]) {
+    const grown = [...to.kinds]
+      .map(([kind, k]) => {
+        const before = from.kinds.get(kind) ?? { count: 0, bytes: 0 };
+        return { kind, count: k.count - before.count, bytes: k.bytes - before.bytes, total: k.count };
+      })
+      .sort((x, y) => y.bytes - x.bytes)
+      .slice(0, 8);
+    console.log(`  grown most from minute ${from.minutes} to ${to.minutes} (heap snapshot, self size):`);
+    for (const g of grown) console.log(`    ${g.kind.slice(0, 48).padEnd(48)} ${`${g.bytes >= 0 ? '+' : ''}${(g.bytes / 1024).toFixed(1)} KB`.padStart(11)} ${`${g.count >= 0 ? '+' : ''}${g.count}`.padStart(7)} (now ${g.total})`);
+  }
 } finally {
   await browser.close();
 }
