@@ -100,43 +100,35 @@ route_handler record_of(record_maker make) {
   });
 }
 
-void add_get(router& routes, std::string_view path, route_handler handle) {
-  routes.add({.method = http::verb::get,
-              .pattern = api_path(path),
-              .access = route_access::guest_or_signed_in,
-              .body_limit = 64 * 1024,
-              .handle = std::move(handle)});
-}
-
 }  // namespace
 
 void add_match_routes(router& routes) {
-  add_get(routes, "/matches", list_matches);
-  add_get(routes, "/matches/{id}", record_of(match_record));
-  add_get(routes, "/matches/{id}/events", record_of(events_record));
-  add_get(routes, "/matches/{id}/h2h", record_of(head_to_head_record));
-  add_get(routes, "/matches/{id}/recent-form", record_of(recent_form_record));
-  add_get(routes, "/matches/{id}/lineups", record_of(lineups_record));
-  add_get(routes, "/matches/{id}/intel-brief", record_of(intel_record));
-  add_get(routes, "/matches/{id}/live-stats",
-          record_of([](const match_world&, const match_plan& m, sim_seconds now) {
-            return live_stats_record(m, now, false);
-          }));
-  add_get(routes, "/matches/{id}/statistics",
-          record_of([](const match_world&, const match_plan& m, sim_seconds now) {
-            return live_stats_record(m, now, true);
-          }));
-  add_get(routes, "/matches/{id}/opening-snapshot",
-          record_of([](const match_world&, const match_plan& m, sim_seconds now) {
-            return opening_snapshot_reply(m, now);
-          }));
-  add_get(routes, "/matches/{id}/ht-snapshot",
-          record_of([](const match_world&, const match_plan& m, sim_seconds now) {
-            return half_time_snapshot_reply(m, now);
-          }));
-  add_get(routes, "/matches/{id}/goal-timing", per_match(read_goal_timing));
-  add_get(routes, "/matches/{id}/odds-history", per_match(read_history));
-  add_get(routes, "/matches/{id}/odds", per_match(read_odds));
+  add_catalogue_read(routes, "/matches", list_matches);
+  add_catalogue_read(routes, "/matches/{id}", record_of(match_record));
+  add_catalogue_read(routes, "/matches/{id}/events", record_of(events_record));
+  add_catalogue_read(routes, "/matches/{id}/h2h", record_of(head_to_head_record));
+  add_catalogue_read(routes, "/matches/{id}/recent-form", record_of(recent_form_record));
+  add_catalogue_read(routes, "/matches/{id}/lineups", record_of(lineups_record));
+  add_catalogue_read(routes, "/matches/{id}/intel-brief", record_of(intel_record));
+  add_catalogue_read(routes, "/matches/{id}/live-stats",
+                     record_of([](const match_world&, const match_plan& m, sim_seconds now) {
+                       return live_stats_record(m, now, false);
+                     }));
+  add_catalogue_read(routes, "/matches/{id}/statistics",
+                     record_of([](const match_world&, const match_plan& m, sim_seconds now) {
+                       return live_stats_record(m, now, true);
+                     }));
+  add_catalogue_read(routes, "/matches/{id}/opening-snapshot",
+                     record_of([](const match_world&, const match_plan& m, sim_seconds now) {
+                       return opening_snapshot_reply(m, now);
+                     }));
+  add_catalogue_read(routes, "/matches/{id}/ht-snapshot",
+                     record_of([](const match_world&, const match_plan& m, sim_seconds now) {
+                       return half_time_snapshot_reply(m, now);
+                     }));
+  add_catalogue_read(routes, "/matches/{id}/goal-timing", per_match(read_goal_timing));
+  add_catalogue_read(routes, "/matches/{id}/odds-history", per_match(read_history));
+  add_catalogue_read(routes, "/matches/{id}/odds", per_match(read_odds));
 }
 
 }  // namespace gscope::standin

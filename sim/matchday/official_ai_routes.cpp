@@ -25,19 +25,11 @@ asio::awaitable<reply> league_hit_rate(request_context& ctx) {
   co_return envelope_error(http::status::not_found, 404, "联赛不存在");
 }
 
-void add_get(router& routes, std::string_view path, route_handler handle) {
-  routes.add({.method = http::verb::get,
-              .pattern = api_path(path),
-              .access = route_access::guest_or_signed_in,
-              .body_limit = 64 * 1024,
-              .handle = std::move(handle)});
-}
-
 }  // namespace
 
 void add_official_ai_routes(router& routes) {
-  add_get(routes, "/official-ai/matches/{matchId}/predictions", match_predictions);
-  add_get(routes, "/official-ai/leagues/{leagueId}/hit-rate", league_hit_rate);
+  add_catalogue_read(routes, "/official-ai/matches/{matchId}/predictions", match_predictions);
+  add_catalogue_read(routes, "/official-ai/leagues/{leagueId}/hit-rate", league_hit_rate);
 }
 
 }  // namespace gscope::standin

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "net/router.hpp"
 #include "standin_options.hpp"
@@ -12,6 +13,15 @@ inline constexpr std::string_view api_prefix = "/api/predictx";
 
 inline std::string api_path(std::string_view path) {
   return std::string(api_prefix) + std::string(path);
+}
+
+// A read of the match catalogue: guests may call it, and a token that is sent is still checked.
+inline void add_catalogue_read(router& routes, std::string_view path, route_handler handle) {
+  routes.add({.method = http::verb::get,
+              .pattern = api_path(path),
+              .access = route_access::guest_or_signed_in,
+              .body_limit = 64 * 1024,
+              .handle = std::move(handle)});
 }
 
 // One function per group of routes; a new group adds its function here and to add_all_routes.
