@@ -2,11 +2,15 @@ import { createApp } from 'vue';
 import App from './App.vue';
 import { installTokenRenewal } from '../platform/client';
 import { appVersion, currentWindowLabel, serveWindowOperations } from '../platform/shell';
+import { updaterStore } from '../settings/updater-instance';
+import { plugUpdater } from './updater-port';
 import './theme.css';
 
 // The platform client renews a rejected token from here on; importing it does nothing.
 installTokenRenewal();
 serveWindowOperations();
+// The banners follow the updater from the first render; only the main window starts it.
+plugUpdater(updaterStore);
 const app = createApp(App);
 // A failing view must not take the window down with it.
 app.config.errorHandler = (error, _instance, where) => {

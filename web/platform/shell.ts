@@ -150,3 +150,56 @@ function windowHandle(label: string): AppWindow {
     setAlwaysOnTop: (alwaysOnTop) => setWindowAlwaysOnTop(label, alwaysOnTop),
   };
 }
+
+/** What the host's updater offers: a newer version than the running one, kept on the host until closed. */
+export interface UpdateOffer {
+  handle: number;
+  version: string;
+  /** Release notes, or null. */
+  body: string | null;
+  currentVersion: string;
+}
+
+/** One step of an update's download, in the order the host reports them. */
+export type UpdateDownloadEvent =
+  | { event: 'Started'; contentLength: number | null }
+  | { event: 'Progress'; chunkLength: number }
+  | { event: 'Finished' };
+
+/** The published update policy; a failed read gives null (treated as no policy). */
+export interface UpdatePolicy {
+  minVersion?: string;
+}
+
+/** Asks the host's updater for a newer version (the host waits at most `timeoutMs`). */
+export function checkForUpdate(timeoutMs = 20000): Promise<UpdateOffer | null> {
+  return shellCall<UpdateOffer | null>('updater.check', { timeoutMs });
+}
+
+/**
+ * Downloads, verifies and installs the offered update; `onEvent` sees its progress. Resolves
+ * once the new executable is in place; rejects with the host's error text.
+ */
+export async function downloadAndInstallUpdate(
+  handle: number,
+  onEvent: (event: UpdateDownloadEvent) => void,
+): Promise<void> {
+  const stop = listen<UpdateDownloadEvent & { handle: number }>('updater://progress', (payload) => {
+    if (payload.handle === handle) onEvent(payload);
+  });
+  try {
+    await shellCall('updater.downloadAndInstall', { handle });
+  } finally {
+    stop();
+  }
+}
+
+/** Lets the host forget an offer; a handle it no longer knows is ignored. */
+export async function closeUpdate(handle: number): Promise<void> {
+  await shellCall('updater.close', { handle });
+}
+
+/** The update policy published beside the manifest, read afresh by the host (no cache). */
+export function fetchUpdatePolicy(): Promise<UpdatePolicy | null> {
+  return shellCall<UpdatePolicy | null>('updater.policy');
+}
