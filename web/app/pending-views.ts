@@ -9,10 +9,8 @@ export interface PendingView {
 
 export const PENDING_VIEWS: Readonly<Partial<Record<TabKey | 'widget' | 'radar', PendingView>>> = {
   board: { title: '看盘', text: '看盘视图将在后续版本提供。' },
-  write: { title: '写分析', text: '写分析工作台将在后续版本提供。' },
   stream: { title: '推流 / 直播间', text: '推流工作台将在后续版本提供。' },
   ledger: { title: '战绩账本', text: '战绩账本将在后续版本提供。' },
   orders: { title: '订单 / 退款', text: '订单与退款将在后续版本提供。' },
-  widget: { title: '实时比分', text: '比分小窗将在后续版本提供。' },
   radar: { title: '异动雷达', text: '异动雷达小窗将在后续版本提供。' },
 };
