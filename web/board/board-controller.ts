@@ -31,6 +31,7 @@ import { bookmakersOf, errorText, fetchLiveStats, fetchOdds, loadLiveList, runWo
 import { applyOddsBatch, queueLiveOdds } from './board-odds-batch';
 import { PINS_EVENT, readPins, storePins, togglePin as toggled } from './board-pins';
 import { createBoardRadar } from './board-radar';
+import { landHeadline, PREMATCH_BATCH, prematchMatches, PREMATCH_REFRESH_MS, RADAR_EVALUATE_MS } from './radar-prematch';
 import { ScoreWatch } from './board-scores';
 import type { BoardPreset, BoardState, BookmakerFilter, StatusFilter } from './board-state';
 import { fallbackRotation, rotatingSlice, syncToken, wantedIds } from './board-subscriptions';
@@ -61,6 +62,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   let fallbackTimer: ReturnType<typeof setInterval> | null = null;
   let lightRuns = 0;
   let lightStatsOffset = 0;
+  let prematchOffset = 0;
   let selectedTimer: ReturnType<typeof setInterval> | null = null;
   let pendingSelect: string | null = null;
 
@@ -187,6 +189,12 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     timers.every(T.RESUBSCRIBE_CHECK_MS, () => {
       if (manager.connectedCount < lastWanted.length) void sync();
     });
+    // The radar must not depend on the feed: kick-off windows and polled lines need a look
+    // even when no live batch comes.
+    timers.every(RADAR_EVALUATE_MS, () => {
+      if (!state.idle) radar.evaluate(Date.now());
+    });
+    timers.every(PREMATCH_REFRESH_MS, () => void prematchRefresh());
   }
 
   function startListeners(): void {
@@ -277,7 +285,8 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
           const [reply, stats] = await Promise.all([fetchOdds(id, auth), fetchLiveStats(id, auth, false).catch(() => null)]);
           if (closed) return;
           state.coverage[id] = bookmakersOf(reply);
-          state.headline[id] = withFailure(headlineFromReply(reply?.markets), Date.now());
+          const now = Date.now();
+          landHeadline(state, id, withFailure(headlineFromReply(reply?.markets, now), now), now);
           if (stats && typeof stats === 'object') state.liveStats[id] = stats;
         } catch {
           // This match waits for the next poll.
@@ -291,7 +300,34 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     // clock) does not keep the mark on "polling" beyond its time.
     lastFallbackAt = startedAt;
     state.pollFallbackActive = Date.now() - startedAt < T.FALLBACK_ACTIVE_MS;
+    radar.evaluate(Date.now());
     sendTick();
+  }
+
+  /** Fresh lines of the matches about to kick off that the radar's rules watch. */
+  async function prematchRefresh(): Promise<void> {
+    if (closed || state.idle) return;
+    const soon = prematchMatches(state.matches, radar.horizon(), Date.now()).map((m) => String(m.id));
+    if (soon.length === 0) return;
+    const { batch, nextOffset } = rotatingSlice(soon, prematchOffset, PREMATCH_BATCH);
+    prematchOffset = nextOffset;
+    const auth = await token();
+    if (closed) return;
+    await runWorkers(
+      batch.map((id) => async () => {
+        if (closed || state.idle) return;
+        try {
+          const reply = await fetchOdds(id, auth, { bg: true });
+          if (closed) return;
+          const now = Date.now();
+          landHeadline(state, id, withFailure(headlineFromReply(reply?.markets, now), now), now);
+        } catch {
+          // The next round reads it again.
+        }
+      }),
+      T.FILL_WORKERS,
+    );
+    if (!closed) radar.evaluate(Date.now());
   }
 
   async function lightRefresh(): Promise<void> {
@@ -305,6 +341,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     if (closed) return;
     await pollLiveScores(auth);
     if (closed) return;
+    radar.evaluate(Date.now());
     tick.schedule();
     if (lightRuns % T.LIGHT_STATS_EVERY !== 0) return;
     const live = state.matches.filter(isLiveMatch).map((m) => String(m.id));

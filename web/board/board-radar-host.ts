@@ -31,6 +31,8 @@ export interface RadarEvaluator {
   evaluate(now: number): void;
   sound(): RadarSound;
   reload(): void;
+  /** Minutes ahead whose not-started matches the rules watch for line moves (0: none). */
+  horizon?(): number;
 }
 
 /**

@@ -63,7 +63,7 @@ export function createBoardRadar({ state, timers, byId, locate, isClosed }: Rada
     };
   }
 
-  /** After an odds batch: let the rules look at the new lines. */
+  /** After new lines or scores (a live batch, a poll) and on a timer: let the rules look. */
   function evaluate(now: number): void {
     try {
       evaluator?.evaluate(now);
@@ -137,9 +137,19 @@ export function createBoardRadar({ state, timers, byId, locate, isClosed }: Rada
     }
   }
 
+  /** How far ahead the rules want fresh lines of matches not yet started. */
+  function horizon(): number {
+    try {
+      return evaluator?.horizon?.() ?? 0;
+    } catch {
+      return 0;
+    }
+  }
+
   return {
     start,
     evaluate,
+    horizon,
     onFire,
     dismissCard,
     setEvaluator(next: RadarEvaluator | null): void {
