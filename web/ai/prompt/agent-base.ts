@@ -1,8 +1,10 @@
 // Where the cloud agent lives: a built-in address until the host's endpoint list arrives with
 // its own, which then holds for the page's life. The studio and the streaming studio both
-// read it, so every call reads the current value.
+// read it, so every call reads the current value. The list is asked for as soon as this
+// module loads, so that a studio opening later already finds the host's address.
 
 import { endpoints } from '../../platform/client';
+import { withoutTrailingSlash } from './text-limits';
 
 /** The built-in agent address of the deployment (the host's build setting agrees). */
 export const DEFAULT_AGENT_BASE = 'http://api.goalscope.cn';
@@ -10,11 +12,6 @@ export const DEFAULT_AGENT_BASE = 'http://api.goalscope.cn';
 let base = DEFAULT_AGENT_BASE;
 let adopted = false;
 let asking: Promise<string> | null = null;
-
-/** `base` without one trailing "/". */
-export function withoutTrailingSlash(address: string): string {
-  return address.endsWith('/') ? address.slice(0, -1) : address;
-}
 
 /** The agent base now (without a trailing "/"); asks the host for its list if not done yet. */
 export function currentAgentBase(): string {
@@ -43,3 +40,5 @@ export function resolveAgentBase(): Promise<string> {
   );
   return asking;
 }
+
+void resolveAgentBase();

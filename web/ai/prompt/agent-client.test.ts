@@ -90,8 +90,9 @@ describe('cloud agent base', () => {
     bridge.invoke = (name: string) => (name === 'get_endpoints' ? (answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer)) : Promise.reject(new Error(name)));
     vi.resetModules();
     const base = await import('./agent-base');
-    expect(base.currentAgentBase()).toBe('http://api.goalscope.cn');
-    await expect(base.resolveAgentBase()).resolves.toBe(expected);
+    // Loading the module asks the host; a studio opened afterwards reads the answer at once.
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(base.currentAgentBase()).toBe(expected);
+    await expect(base.resolveAgentBase()).resolves.toBe(expected);
   });
 });

@@ -4,7 +4,7 @@
 // caller's explicit choice.
 
 import { invokeCommand } from '../../platform/client';
-import { withoutTrailingSlash } from './agent-base';
+import { withoutTrailingSlash } from './text-limits';
 import type { CloudArticleFields, CloudArticleReply, CloudArticleRequest } from './types';
 
 export const AGENT_UNAVAILABLE_TEXT = '云 agent 不可用，请稍后重试';

@@ -2,7 +2,7 @@
 // opens, kept in local storage, and preferred over the built-in text while it is there. A
 // failed fetch never costs the stored one.
 
-import { withoutTrailingSlash } from './agent-base';
+import { withoutTrailingSlash } from './text-limits';
 import { readStoredJson, writeStoredJson } from './stored-json';
 import type { CloudTemplate } from './types';
 

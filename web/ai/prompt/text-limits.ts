@@ -1,5 +1,5 @@
-// Cutting texts by characters: a cut through a surrogate pair would leave half a character
-// in a prompt or a stored template.
+// Cutting texts: by characters, where a cut through a surrogate pair would leave half a
+// character in a prompt or a stored template; and the slash an address may end with.
 
 /** The first `count` characters (code points) of `text`. */
 export function firstChars(text: string, count: number): string {
@@ -12,4 +12,9 @@ export function firstChars(text: string, count: number): string {
     seen += 1;
   }
   return text.slice(0, end);
+}
+
+/** `address` without one trailing "/". */
+export function withoutTrailingSlash(address: string): string {
+  return address.endsWith('/') ? address.slice(0, -1) : address;
 }
