@@ -98,7 +98,8 @@ function meetingLines(meetings: readonly HeadToHeadRow[]): string[] {
 }
 
 function goalsText(goals: unknown): string {
-  return typeof goals === 'number' && Number.isFinite(goals) ? String(goals) : '-';
+  if (typeof goals === 'number') return Number.isFinite(goals) ? String(goals) : '-';
+  return typeof goals === 'string' && goals.trim() !== '' ? goals.trim() : '-';
 }
 
 function lineupLines(lineups: LineupsReply | null): string[] {

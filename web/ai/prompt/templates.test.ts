@@ -20,6 +20,14 @@ describe('writing templates', () => {
     expect([templateStyle('custom-loyw3v29'), templateStyle('veteran'), templateStyle('nope')]).toEqual(['多引数据', '', '']);
   });
 
+  it('two templates made in the same millisecond get different ids, so deleting one keeps the other', () => {
+    const first = addCustomTemplate('我的模版', 'a', 36);
+    const second = addCustomTemplate('我的模版', 'b', 36);
+    expect([first.id, second.id]).toEqual(['custom-10', 'custom-11']);
+    removeCustomTemplate(first.id);
+    expect(listTemplates().map((t) => t.style)).toEqual(['', 'b']);
+  });
+
   it('removes every custom template of an id and never the built-in one', () => {
     localStorage.setItem(CUSTOM_TEMPLATES_KEY, JSON.stringify([
       { id: 'custom-a', name: 'A', style: '1' },

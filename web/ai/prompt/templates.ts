@@ -24,10 +24,18 @@ export function templateStyle(id: string): string {
   return listTemplates().find((template) => template.id === id)?.style ?? '';
 }
 
-/** Stores a new custom template after the existing ones and returns it. */
+/**
+ * Stores a new custom template after the existing ones and returns it. Its id is its creation
+ * time; should that id be taken (two in one millisecond), the next free millisecond is used,
+ * so that deleting one never deletes the other.
+ */
 export function addCustomTemplate(name: string, style: string, now: number = Date.now()): WritingTemplate {
-  const template: WritingTemplate = { id: `custom-${now.toString(36)}`, name, style };
-  writeStoredJson(CUSTOM_TEMPLATES_KEY, [...storedArray(), template]);
+  const stored = storedArray();
+  const taken = new Set(stored.filter(isTemplate).map((template) => template.id));
+  let at = Math.max(0, Math.floor(now));
+  while (taken.has(`custom-${at.toString(36)}`)) at += 1;
+  const template: WritingTemplate = { id: `custom-${at.toString(36)}`, name, style };
+  writeStoredJson(CUSTOM_TEMPLATES_KEY, [...stored, template]);
   return template;
 }
 
