@@ -87,6 +87,7 @@ describe('digest', () => {
   it.each<[string, Partial<DigestSources>, string]>([
     ['nothing at all gives the empty text', {}, ''],
     ['only the first 6 meetings are written', { meetings: Array.from({ length: 8 }, (_, i) => meeting(i)) }, '【历史交锋】\n' + Array.from({ length: 6 }, (_, i) => `- 2024-0${i + 1}-0${i + 1} 鹿岛 ${i}:1 Jeonbuk`).join('\n')],
+    ['a score sent as text is shown; a missing date leaves the date empty', { meetings: [meeting(0, { matchKickoffTime: null, homeScore: '3' as unknown as number, awayScore: undefined })] }, '【历史交锋】\n-  鹿岛 3:- Jeonbuk'],
     ['a side without a summary is left out', { recentForm: { home: [{ id: 'x', homeTeamId: 7, score: 'oops' }], away: [{ id: 'y', homeTeamId: 9, score: ft(1, 0) }] } }, '【近10场硬数据】\nJeonbuk：近1场 1胜0平0负，进1失0，积3分'],
     ['no form line at all leaves the section out', { recentForm: { home: [], away: null } }, ''],
     ['the away line-up line is written even when missing', { lineups: { home: { teamName: '鹿岛', formation: '', startXI: [{ name: '铃木' }] } } }, '【预计阵容】\n鹿岛（?）：铃木\n（?）：'],
