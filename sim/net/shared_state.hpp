@@ -10,6 +10,7 @@
 #include "accounts/mail_channel.hpp"
 #include "accounts/profile_store.hpp"
 #include "accounts/wallet_store.hpp"
+#include "analyses/analysis_store.hpp"
 #include "auth/forced_throttle.hpp"
 #include "auth/rate_limiter.hpp"
 #include "auth/token_store.hpp"
@@ -54,6 +55,7 @@ struct shared_state {
   invite_code_store invite_codes{db};
   wallet_store wallets{db};
   profile_store profiles{db};
+  analysis_store analyses{db};
   mail_channel mail{options.test_routes};
   forced_throttle throttles;
   router routes;

@@ -13,10 +13,13 @@ void add_all_routes(router& routes, const standin_options& options) {
   add_cross_side_routes(routes);
   add_gold_routes(routes);
   add_application_routes(routes);
+  add_analysis_routes(routes);
+  add_payment_routes(routes);
   if (options.test_routes) add_test_routes(routes);
   if (options.test_routes) add_account_test_routes(routes);
   if (options.test_routes) add_matchday_test_routes(routes);
   if (options.test_routes) add_feed_test_routes(routes);
+  if (options.test_routes) add_analysis_test_routes(routes);
 }
 
 }  // namespace gscope::standin

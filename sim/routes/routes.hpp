@@ -39,6 +39,10 @@ void add_application_routes(router& routes);
 void add_account_test_routes(router& routes);
 void add_matchday_test_routes(router& routes);
 void add_feed_test_routes(router& routes);
+// The experts' analyses, their purchase and payments, and their test controls (in analyses/).
+void add_analysis_routes(router& routes);
+void add_payment_routes(router& routes);
+void add_analysis_test_routes(router& routes);
 
 void add_all_routes(router& routes, const standin_options& options);
 
