@@ -17,6 +17,9 @@ using json = nlohmann::ordered_json;
 struct reply : http::response<http::string_body> {
   using http::response<http::string_body>::message;
   std::vector<std::pair<std::string, std::string>> verbatim_fields;
+  // Set by the test controls that script a broken server: the connection is cut without
+  // any answer.
+  bool cut_unanswered = false;
 };
 
 // The platform envelope {code, message, data} that every API reply carries.

@@ -13,6 +13,7 @@ void add_all_routes(router& routes, const standin_options& options) {
   add_cross_side_routes(routes);
   add_gold_routes(routes);
   add_application_routes(routes);
+  add_agent_routes(routes, options);
   add_analysis_routes(routes);
   add_payment_routes(routes);
   if (options.test_routes) add_test_routes(routes);
