@@ -1,5 +1,7 @@
 #include "routes/routes.hpp"
 
+#include "orders/order_routes.hpp"
+
 namespace gscope::standin {
 
 void add_all_routes(router& routes, const standin_options& options) {
@@ -13,6 +15,7 @@ void add_all_routes(router& routes, const standin_options& options) {
   add_cross_side_routes(routes);
   add_gold_routes(routes);
   add_application_routes(routes);
+  add_order_routes(routes);
   add_agent_routes(routes, options);
   add_analysis_routes(routes);
   add_payment_routes(routes);
@@ -20,6 +23,7 @@ void add_all_routes(router& routes, const standin_options& options) {
   if (options.test_routes) add_account_test_routes(routes);
   if (options.test_routes) add_matchday_test_routes(routes);
   if (options.test_routes) add_feed_test_routes(routes);
+  if (options.test_routes) add_order_test_routes(routes);
   if (options.test_routes) add_analysis_test_routes(routes);
 }
 
