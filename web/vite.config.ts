@@ -4,7 +4,7 @@ import vue from '@vitejs/plugin-vue';
 
 // The page folders; unit tests sit next to their modules, the browser tests in e2e/ have
 // their own runner and stay out of vitest.
-const pageFolders = '{platform,app,settings,time,match,board,ledger,ai,stream}';
+const pageFolders = '{platform,app,settings,time,match,board,ledger,ai,stream,orders}';
 
 export default defineConfig({
   // Relative asset addresses serve both the desktop scheme and the loopback server.

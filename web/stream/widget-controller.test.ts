@@ -32,9 +32,9 @@ function scriptedDeps() {
   const answers: RefreshOutcome[] = [];
   let passes = 0;
   const deps: WidgetDeps = {
-    refresh: vi.fn(async (current: WidgetPicture) => {
+    refresh: vi.fn(async (current: WidgetPicture): Promise<RefreshOutcome> => {
       passes += 1;
-      return answers.shift() ?? { kind: 'refreshed', picture: current, goals: [] };
+      return answers.shift() ?? ({ kind: 'refreshed', picture: current, goals: [] } satisfies RefreshOutcome);
     }),
     announce: (event, context) => announced.push({ event, context }),
   };
