@@ -15,7 +15,6 @@ import {
   addCustomTemplate,
   AGENT_UNAVAILABLE_TEXT,
   CLOUD_PRICE_CENTS,
-  currentAgentBase,
   fetchCloudTemplate,
   learnStyle,
   listTemplates,
@@ -23,9 +22,11 @@ import {
   readSyncConsent,
   removeCustomTemplate,
   requestCloudArticle,
+  resolveAgentBase,
   templateStyle,
   writeSyncConsent,
 } from '../prompt';
+import { copyText } from './copy-text';
 import { isFreshPick, resolvePick } from './quant-apply';
 import {
   markWritten,
@@ -142,7 +143,7 @@ export function useWriteStudio() {
     if (!generateState.value.enabled || !picked) return;
     state.generating = true;
     try {
-      const base = currentAgentBase();
+      const base = await resolveAgentBase();
       if (!base) throw new Error(AGENT_UNAVAILABLE_TEXT);
       await refreshSession().catch(() => null);
       const token = (await getAccessToken().catch(() => null)) ?? '';
@@ -256,7 +257,7 @@ export function useWriteStudio() {
   async function copy(): Promise<void> {
     if (!match.value) return;
     try {
-      await navigator.clipboard.writeText(preview.value);
+      await copyText(preview.value);
       ok('已复制全文，可粘贴到你自己的平台');
     } catch {
       error('复制失败，请手动选择预览文本复制');
@@ -265,7 +266,9 @@ export function useWriteStudio() {
 
   async function start(): Promise<void> {
     window.addEventListener(QUANT_PICK_EVENT, onQuantPick);
-    void fetchCloudTemplate(currentAgentBase()).catch(() => null);
+    void resolveAgentBase()
+      .then((base) => fetchCloudTemplate(base))
+      .catch(() => null);
     await picker.load();
     // The shell opens the studio in answer to a carried pick, before the studio can hear
     // the event: a pick carried just now is taken up on opening.
