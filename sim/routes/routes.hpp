@@ -39,6 +39,8 @@ void add_application_routes(router& routes);
 void add_account_test_routes(router& routes);
 void add_matchday_test_routes(router& routes);
 void add_feed_test_routes(router& routes);
+// The analyst's ledger (in ledger/), with its test control.
+void add_ledger_routes(router& routes, const standin_options& options);
 // The model service and the cloud agent (in agent/), with their test controls.
 void add_agent_routes(router& routes, const standin_options& options);
 // The experts' analyses, their purchase and payments, and their test controls (in analyses/).
