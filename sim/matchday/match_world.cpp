@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "matchday/radar_situations.hpp"
 #include "matchday/team_coverage.hpp"
 
 namespace gscope::standin {
 
 match_world::match_world(std::uint64_t seed, sim_seconds start)
     : seed_(seed), start_(start), contents_(build_world(seed, start)) {
+  arrange_radar_situations(contents_, start);
   matches_by_team_.resize(contents_.teams.size());
   history_by_team_.resize(contents_.teams.size());
   for (std::size_t i = 0; i < contents_.matches.size(); ++i) {
