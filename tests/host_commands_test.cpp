@@ -212,14 +212,19 @@ TEST(Endpoints, DeriveTheWebSocketBaseFromTheApiBase) {
     const char* api_base;  // nullptr: variable unset
     std::string expected_api_base;
     std::string expected_ws_base;
+    std::string expected_agent_base;  // the root of an http(s) API base, else the built-in one
   };
+  const std::string builtin_agent = "http://api.goalscope.cn";
   const Case cases[] = {
-      {"https://h.example/api/x/", "https://h.example/api/x/", "wss://h.example/ws"},
-      {"http://h.example:8080/api/predictx", "http://h.example:8080/api/predictx", "ws://h.example:8080/ws"},
-      {"HTTPS://h.example/api", "HTTPS://h.example/api", "ws://h.example/ws"},
-      {"h.example/api", "h.example/api", "wss://goalscope.cn/ws"},
-      {"", "", "wss://goalscope.cn/ws"},
-      {nullptr, "http://api.goalscope.cn/api/predictx", "ws://api.goalscope.cn/ws"},
+      {"https://h.example/api/x/", "https://h.example/api/x/", "wss://h.example/ws", "https://h.example"},
+      {"http://h.example:8080/api/predictx", "http://h.example:8080/api/predictx", "ws://h.example:8080/ws",
+       "http://h.example:8080"},
+      {"http://127.0.0.1:5000", "http://127.0.0.1:5000", "ws://127.0.0.1:5000/ws", "http://127.0.0.1:5000"},
+      {"HTTPS://h.example/api", "HTTPS://h.example/api", "ws://h.example/ws", builtin_agent},
+      {"http:///api", "http:///api", "ws:///ws", builtin_agent},
+      {"h.example/api", "h.example/api", "wss://goalscope.cn/ws", builtin_agent},
+      {"", "", "wss://goalscope.cn/ws", builtin_agent},
+      {nullptr, "http://api.goalscope.cn/api/predictx", "ws://api.goalscope.cn/ws", builtin_agent},
   };
   for (const Case& c : cases) {
     if (c.api_base) {
@@ -230,7 +235,7 @@ TEST(Endpoints, DeriveTheWebSocketBaseFromTheApiBase) {
     Endpoints endpoints = current_endpoints();
     EXPECT_EQ(endpoints.api_base, c.expected_api_base) << (c.api_base ? c.api_base : "(unset)");
     EXPECT_EQ(endpoints.ws_base, c.expected_ws_base) << (c.api_base ? c.api_base : "(unset)");
-    EXPECT_EQ(endpoints.agent_base, "http://api.goalscope.cn");
+    EXPECT_EQ(endpoints.agent_base, c.expected_agent_base) << (c.api_base ? c.api_base : "(unset)");
   }
   unsetenv("GSCOPE_API_BASE");
 }

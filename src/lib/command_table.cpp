@@ -3,6 +3,7 @@
 #include "app_restart.hpp"
 #include "endpoints.hpp"
 #include "install_location.hpp"
+#include "model_gateway.hpp"
 #include "platform_proxy.hpp"
 
 namespace gscope {
@@ -27,11 +28,7 @@ CommandRegistry build_command_registry(ShellControl& shell, CredentialStore& cre
   registry.add(api_request_command());
   registry.add(upload_avatar_command());
   for (CommandSpec& command : credential_commands(credentials)) registry.add(std::move(command));
-  registry.add(not_yet_available("llm_config_get", {}, Inline));
-  registry.add(not_yet_available("llm_config_set", {{"config", Text}}, Inline));
-  registry.add(not_yet_available(
-      "llm_generate", {{"system", Text}, {"prompt", Text}, {"usePlatformKey", ArgType::Boolean}}, Background));
-  registry.add(not_yet_available("agent_generate", {{"url", Text}, {"body", Text}}, Background));
+  for (CommandSpec& command : model_commands(credentials)) registry.add(std::move(command));
   registry.add(not_yet_available("capture_list_windows", {}, Inline));
   registry.add(not_yet_available("capture_permission_recheck", {}, Inline));
   registry.add(not_yet_available("capture_start", {{"windowId", U32}}, Inline));

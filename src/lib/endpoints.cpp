@@ -17,6 +17,26 @@ std::string first_web_host() {
 
 }  // namespace
 
+std::string server_root_of(std::string_view base) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (!base.starts_with(scheme)) continue;
+    std::string_view rest = base.substr(scheme.size());
+    std::string_view host = rest.substr(0, rest.find('/'));
+    if (host.empty()) return {};
+    return std::string(scheme) + std::string(host);
+  }
+  return {};
+}
+
+std::string agent_base() {
+  // A development or test run points GSCOPE_API_BASE at a stand-in that is also the agent.
+  const char* value = std::getenv("GSCOPE_API_BASE");
+  if (value != nullptr && is_valid_utf8(value)) {
+    if (std::string root = server_root_of(value); !root.empty()) return root;
+  }
+  return std::string(build::agent_base);
+}
+
 std::string api_base() {
   const char* value = std::getenv("GSCOPE_API_BASE");
   if (value != nullptr && is_valid_utf8(value)) return value;
@@ -35,7 +55,7 @@ std::string ws_base_for(std::string_view base) {
 Endpoints current_endpoints() {
   std::string base = api_base();
   std::string ws = ws_base_for(base);
-  return {std::move(base), std::move(ws), std::string(build::agent_base)};
+  return {std::move(base), std::move(ws), agent_base()};
 }
 
 CommandSpec get_endpoints_command() {

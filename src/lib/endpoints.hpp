@@ -22,6 +22,14 @@ std::string api_base();
 // "https" scheme, the built-in web host when the base has no "://".
 std::string ws_base_for(std::string_view api_base);
 
+// "scheme://host[:port]" of an http or https address (lower-case scheme), else empty.
+std::string server_root_of(std::string_view base);
+
+// The cloud agent's base, without a trailing "/": the server root of GSCOPE_API_BASE when
+// that is an http(s) address, so that a stand-in serves as the agent too; else the built-in
+// agent address.
+std::string agent_base();
+
 Endpoints current_endpoints();
 
 CommandSpec get_endpoints_command();

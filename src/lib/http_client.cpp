@@ -178,7 +178,7 @@ bool set_method_and_body(CURL* easy, const HttpRequest& request, CurlHeaderList&
          curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
 }
 
-bool configure(CURL* easy, CURLU* url, CURLSH* share, const HttpClientSettings& settings, const HttpRequest& request,
+bool configure(CURL* easy, CURLU* url, CURLSH* share, std::chrono::milliseconds time_limit, const HttpRequest& request,
                Exchange& exchange, PreparedRequest& prepared) {
   for (const HttpHeader& h : request.headers) {
     if (!prepared.headers.append((h.name + ": " + h.value).c_str())) return false;
@@ -191,7 +191,7 @@ bool configure(CURL* easy, CURLU* url, CURLSH* share, const HttpClientSettings& 
          curl_easy_setopt(easy, CURLOPT_SHARE, share) == CURLE_OK &&
          curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, 1L) == CURLE_OK &&
          curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.time_limit.count())) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count())) == CURLE_OK &&
          curl_easy_setopt(easy, CURLOPT_HTTPHEADER, prepared.headers.get()) == CURLE_OK &&
          curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::on_header) == CURLE_OK &&
          curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
@@ -205,7 +205,7 @@ bool configure(CURL* easy, CURLU* url, CURLSH* share, const HttpClientSettings& 
 HttpClient::HttpClient(HttpClientSettings settings) : state_(std::make_unique<State>(settings)) {}
 HttpClient::~HttpClient() = default;
 
-HttpResult HttpClient::send(const HttpRequest& request) {
+HttpResult HttpClient::send(const HttpRequest& request, std::optional<std::chrono::milliseconds> time_limit) {
   CurlUrl url = parse_url(request.url);
   if (!url) return unusable_url();
   std::string origin = origin_of(url.get());
@@ -214,7 +214,8 @@ HttpResult HttpClient::send(const HttpRequest& request) {
 
   Exchange exchange;
   PreparedRequest prepared;
-  if (!configure(easy.get(), url.get(), state_->share.get(), state_->settings, request, exchange, prepared)) {
+  if (!configure(easy.get(), url.get(), state_->share.get(), time_limit.value_or(state_->settings.time_limit), request,
+                 exchange, prepared)) {
     return send_failure(request.url);
   }
   CURLcode code = curl_easy_perform(easy.get());

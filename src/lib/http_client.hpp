@@ -60,7 +60,9 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  HttpResult send(const HttpRequest& request);
+  // `time_limit`, when given, replaces the client's own for this exchange (model answers
+  // take minutes where platform calls take seconds).
+  HttpResult send(const HttpRequest& request, std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
 
  private:
   struct State;
