@@ -10,5 +10,4 @@ export interface PendingView {
 export const PENDING_VIEWS: Readonly<Partial<Record<TabKey | 'widget' | 'radar', PendingView>>> = {
   board: { title: '看盘', text: '看盘视图将在后续版本提供。' },
   stream: { title: '推流 / 直播间', text: '推流工作台将在后续版本提供。' },
-  ledger: { title: '战绩账本', text: '战绩账本将在后续版本提供。' },
 };
