@@ -160,6 +160,8 @@ TEST_F(ModelGatewayTest, RepliesWithoutAnAnswerOrWithAnErrorBecomeItsTexts) {
       {"nonJson200", std::nullopt, "LLM 解析: "},
       {"drop", std::nullopt, "LLM 请求: "},
       {"http502LongBody", std::nullopt, "LLM HTTP 502: "},
+      // The service quotes the key it was sent; the text shows "***" in its place.
+      {"http401EchoesKey", std::nullopt, "LLM HTTP 401: "},
   };
   for (const Case& c : cases) {
     set_chat_mode(c.mode);

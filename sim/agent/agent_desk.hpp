@@ -23,6 +23,7 @@ enum class chat_mode {
   http502_long_body,// 502 with 1,000 Chinese characters of text
   non_json_200,     // 200 with a body that is not JSON
   drop,             // the connection is cut without an answer
+  http401_echoes_key,// 401 whose message quotes the key presented, as some services do
 };
 
 // How the agent's /generate answers.

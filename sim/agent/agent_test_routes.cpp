@@ -28,7 +28,7 @@ std::string_view name_of(const std::array<std::pair<std::string_view, Mode>, N>&
   return "";
 }
 
-constexpr std::array<std::pair<std::string_view, chat_mode>, 7> chat_modes{{
+constexpr std::array<std::pair<std::string_view, chat_mode>, 8> chat_modes{{
     {"normal", chat_mode::normal},
     {"emptyChoices", chat_mode::empty_choices},
     {"nullContent", chat_mode::null_content},
@@ -36,6 +36,7 @@ constexpr std::array<std::pair<std::string_view, chat_mode>, 7> chat_modes{{
     {"http502LongBody", chat_mode::http502_long_body},
     {"nonJson200", chat_mode::non_json_200},
     {"drop", chat_mode::drop},
+    {"http401EchoesKey", chat_mode::http401_echoes_key},
 }};
 
 constexpr std::array<std::pair<std::string_view, generate_mode>, 5> generate_modes{{
@@ -64,7 +65,7 @@ route_handler set_chat_mode(std::shared_ptr<agent_desk> desk) {
     auto body = json_object_body(ctx.req);
     auto name = body ? text_member(*body, "mode") : std::nullopt;
     auto mode = name ? mode_named(chat_modes, *name) : std::nullopt;
-    if (!mode) co_return test_bad_request("mode 须为 normal、emptyChoices、nullContent、emptyContent、http502LongBody、nonJson200 或 drop");
+    if (!mode) co_return test_bad_request("mode 须为 normal、emptyChoices、nullContent、emptyContent、http502LongBody、nonJson200、drop 或 http401EchoesKey");
     desk->chat = *mode;
     co_return envelope_ok(modes_of(*desk));
   };

@@ -94,6 +94,9 @@ void add_chat_routes(router& routes, std::shared_ptr<agent_desk> desk) {
                   case chat_mode::non_json_200:
                     co_return bytes_reply(http::status::ok, "text/html; charset=utf-8",
                                           "<html><body>网关维护中</body></html>");
+                  case chat_mode::http401_echoes_key:
+                    co_return openai_error(http::status::unauthorized, "Incorrect API key provided: " + key,
+                                           "invalid_request_error");
                   case chat_mode::drop: {
                     reply cut = bytes_reply(http::status::ok, "text/plain", "");
                     cut.cut_unanswered = true;

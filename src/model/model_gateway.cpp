@@ -42,6 +42,13 @@ LlmConfig load_config(CredentialStore& store) {
   return std::get<LlmConfig>(std::move(read));
 }
 
+// A service may quote the key it was sent in its error page (some do, for a refused key);
+// the key must still never reach an error text.
+std::string without_key(std::string text, const std::string& key) {
+  for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 3)) text.replace(at, key.size(), "***");
+  return text;
+}
+
 }  // namespace
 
 std::string llm_generate(CredentialStore& store, HttpClient& client, std::string_view system, std::string_view prompt,
@@ -59,16 +66,20 @@ std::string llm_generate(CredentialStore& store, HttpClient& client, std::string
                       {{"Authorization", "Bearer " + key}, {"Content-Type", "application/json"}},
                       chat_request_body(config, system, prompt)};
   HttpResult result = client.send(request, chat_time_limit);
-  const HttpResponse& response = reply_or_throw(result, "LLM 请求: ", "LLM 读取: ");
-  std::string text = to_utf8_lossy(response.body);
-  throw_on_error_status(response.status, text, "LLM HTTP ");
+  try {
+    const HttpResponse& response = reply_or_throw(result, "LLM 请求: ", "LLM 读取: ");
+    std::string text = to_utf8_lossy(response.body);
+    if (response.status >= 400) throw_on_error_status(response.status, without_key(std::move(text), key), "LLM HTTP ");
 
-  auto answer = chat_answer(text);
-  if (const auto* not_json = std::get_if<ChatReplyNotJson>(&answer)) {
-    throw CommandError("LLM 解析: " + not_json->description);
+    auto answer = chat_answer(text);
+    if (const auto* not_json = std::get_if<ChatReplyNotJson>(&answer)) {
+      throw CommandError("LLM 解析: " + not_json->description);
+    }
+    if (std::holds_alternative<ChatReplyWithoutAnswer>(answer)) throw CommandError("LLM 无返回内容");
+    return std::get<std::string>(std::move(answer));
+  } catch (const CommandError& error) {
+    throw CommandError(without_key(error.what(), key));
   }
-  if (std::holds_alternative<ChatReplyWithoutAnswer>(answer)) throw CommandError("LLM 无返回内容");
-  return std::get<std::string>(std::move(answer));
 }
 
 std::string agent_generate(HttpClient& client, const std::string& url, const std::string& body) {
