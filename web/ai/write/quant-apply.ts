@@ -6,9 +6,6 @@ import type { CarriedPick } from '../../match/quant-pick';
 import type { Match } from '../../match/match';
 import { isMarketKey, selectionOf } from './write-markets';
 
-/** A pick stored this recently is taken up when the studio opens in answer to it. */
-export const FRESH_PICK_MS = 60_000;
-
 export interface AppliedPick {
   match: Match;
   market: string;
@@ -30,9 +27,4 @@ export async function resolvePick(
   if (!match || typeof match !== 'object') return null;
   const market = isMarketKey(pick.market) ? pick.market : '';
   return { match, market, selection: market ? selectionOf(market, pick.selection) : '', ts: pick.ts };
-}
-
-/** Whether a stored pick was carried just before the studio opened. */
-export function isFreshPick(pick: CarriedPick | null, now: number): boolean {
-  return pick !== null && pick.ts > 0 && now - pick.ts >= 0 && now - pick.ts < FRESH_PICK_MS;
 }

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { CarriedPick } from '../../match/quant-pick';
 import type { Match } from '../../match/match';
-import { isFreshPick, resolvePick } from './quant-apply';
+import { resolvePick } from './quant-apply';
 import { markWritten, WRITTEN_KEY, writtenMatches } from './studio-storage';
 import { generateButton } from './studio-texts';
 
@@ -69,14 +69,5 @@ describe('applying a quant pick', () => {
   ])('%s', async (_name, carried, lastTs, expected) => {
     const applied = await resolvePick(carried, lastTs, upcoming, readMatch);
     expect(applied && { id: applied.match.id, market: applied.market, selection: applied.selection }).toEqual(expected);
-  });
-
-  it.each([
-    [pick({ ts: 1_000 }), 1_000 + 59_000, true],
-    [pick({ ts: 1_000 }), 1_000 + 60_000, false],
-    [pick({ ts: 0 }), 10, false],
-    [null, 10, false],
-  ])('a pick is fresh on opening: %j at %s → %s', (carried, now, fresh) => {
-    expect(isFreshPick(carried, now)).toBe(fresh);
   });
 });

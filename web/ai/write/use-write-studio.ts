@@ -27,7 +27,8 @@ import {
   writeSyncConsent,
 } from '../prompt';
 import { copyText } from './copy-text';
-import { isFreshPick, resolvePick } from './quant-apply';
+import { takeAnnouncedPick, QUANT_PICK_EVENT } from './pick-inbox';
+import { resolvePick } from './quant-apply';
 import {
   markWritten,
   OPENING_LINE_KEY,
@@ -43,7 +44,6 @@ import { useOddsReference } from './use-odds-reference';
 import { useStudioMessage } from './use-studio-message';
 import { lineOfPick, marketLabel, MARKETS, selectionLabelOf } from './write-markets';
 
-export const QUANT_PICK_EVENT = 'aa-quant-pick';
 export const BUILTIN_TEMPLATE_ID = 'veteran';
 export const MY_TEMPLATE_NAME = '我的模版';
 
@@ -225,6 +225,7 @@ export function useWriteStudio() {
   }
 
   function onQuantPick(): void {
+    takeAnnouncedPick();
     void applyPick();
   }
 
@@ -270,9 +271,8 @@ export function useWriteStudio() {
       .then((base) => fetchCloudTemplate(base))
       .catch(() => null);
     await picker.load();
-    // The shell opens the studio in answer to a carried pick, before the studio can hear
-    // the event: a pick carried just now is taken up on opening.
-    if (!disposed && isFreshPick(state.pick, Date.now()) && state.pick!.ts !== lastAppliedTs) await applyPick();
+    // The shell opens the studio in answer to a carried pick, after the event has passed.
+    if (!disposed && takeAnnouncedPick()) await applyPick();
   }
 
   onScopeDispose(() => {
