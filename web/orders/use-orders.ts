@@ -2,7 +2,7 @@
 // after, and the one refund form that may be open. A late reply for a view that has gone
 // is dropped.
 
-import { getCurrentScope, onScopeDispose, reactive } from 'vue';
+import { getCurrentScope, onScopeDispose, reactive, watch } from 'vue';
 import { describeAccountError } from '../platform/client';
 import { applyRefund, fetchOrders } from './orders-client';
 import {
@@ -36,6 +36,14 @@ export function useOrders(initialTab: OrderTab = 'content') {
     notice: '',
   });
   let closed = false;
+
+  // A new explanation answers the complaint about the previous one.
+  watch(
+    () => state.refund.reason,
+    () => {
+      if (!state.refund.busy) state.refund.error = '';
+    },
+  );
 
   function kindOf(tab: OrderTab) {
     return ORDER_TABS.find((t) => t.key === tab)!.kind;
