@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "analyses/analysis_catalogue.hpp"
+#include "analyses/purchase_orders.hpp"
 #include "net/json_body.hpp"
 #include "net/shared_state.hpp"
 #include "routes/routes.hpp"
@@ -114,7 +115,7 @@ asio::awaitable<reply> gold_order(request_context& ctx) {
   {
     database::transaction tx(ctx.state.db);
     ctx.state.wallets.set_balance_cents(account, balance - a->price_cents);
-    store.add_order(order_no, account, a->id, a->price_cents, "GOLD");
+    record_analysis_order(ctx.state.db, ctx.state.matchday, account, order_no, *a, "GOLD");
     store.unlock(account, a->id, "GOLD");
     tx.commit();
   }
@@ -146,7 +147,6 @@ asio::awaitable<reply> coupon_unlock(request_context& ctx) {
   {
     database::transaction tx(ctx.state.db);
     if (!store.use_coupon(account, *coupon)) co_return refused(104031, "解锁券不可用");
-    store.add_order(store.next_number("UC"), account, a->id, 0, "COUPON");
     store.unlock(account, a->id, "COUPON");
     tx.commit();
   }

@@ -27,14 +27,6 @@ analysis_store::analysis_store(database& db) : db_(db) {
       at_ms         INTEGER NOT NULL,
       PRIMARY KEY (account_id, prediction_id)
     );
-    CREATE TABLE IF NOT EXISTS analysis_orders (
-      order_no      TEXT PRIMARY KEY,
-      account_id    INTEGER NOT NULL,
-      prediction_id TEXT NOT NULL,
-      price_cents   INTEGER NOT NULL,
-      channel       TEXT NOT NULL,
-      created_ms    INTEGER NOT NULL
-    );
     CREATE TABLE IF NOT EXISTS unlock_coupons (
       coupon_no     TEXT PRIMARY KEY,
       account_id    INTEGER NOT NULL,
@@ -82,14 +74,6 @@ std::string analysis_store::next_number(const std::string& prefix) {
   return prefix + digits;
 }
 
-void analysis_store::add_order(const std::string& order_no, std::int64_t account,
-                               const std::string& prediction, std::int64_t price_cents,
-                               const std::string& channel) {
-  db_.prepare("INSERT INTO analysis_orders (order_no, account_id, prediction_id, price_cents, channel, created_ms) VALUES (?, ?, ?, ?, ?, ?)")
-      .bind_all(order_no, account, prediction, price_cents, channel, epoch_ms_now())
-      .run();
-}
-
 std::vector<analysis_store::coupon> analysis_store::coupons(std::int64_t account) {
   db_.prepare("INSERT OR IGNORE INTO coupon_grants (account_id) VALUES (?)").bind_all(account).run();
   if (db_.changes() > 0) {
@@ -135,7 +119,7 @@ void analysis_store::update_payment(const payment& p) {
 
 void analysis_store::reset_account(std::int64_t account) {
   database::transaction tx(db_);
-  for (const char* table : {"analysis_unlocks", "analysis_orders", "unlock_coupons", "coupon_grants", "payments"})
+  for (const char* table : {"analysis_unlocks", "unlock_coupons", "coupon_grants", "payments"})
     db_.prepare(std::string("DELETE FROM ") + table + " WHERE account_id = ?").bind_all(account).run();
   tx.commit();
 }

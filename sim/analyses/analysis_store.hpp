@@ -8,8 +8,9 @@
 
 namespace gscope::standin {
 
-// Who unlocked which analysis and how, the gold orders, the unlock coupons, the card
-// payments and the gold top-ups. The analyses themselves come from the catalogue.
+// Who unlocked which analysis and how, the unlock coupons, the card payments and the gold
+// top-ups. The analyses themselves come from the catalogue; what was paid for goes into the
+// account's order history (purchase_orders).
 class analysis_store {
  public:
   explicit analysis_store(database& db);
@@ -21,8 +22,6 @@ class analysis_store {
 
   // A new order number with this prefix ("GO", "CP", "RC"): the prefix and 14 digits.
   std::string next_number(const std::string& prefix);
-  void add_order(const std::string& order_no, std::int64_t account, const std::string& prediction,
-                 std::int64_t price_cents, const std::string& channel);
 
   struct coupon {
     std::string coupon_no, template_name;

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "analyses/analysis_catalogue.hpp"
+#include "analyses/purchase_orders.hpp"
 #include "net/json_body.hpp"
 #include "net/shared_state.hpp"
 #include "routes/routes.hpp"
@@ -79,7 +80,8 @@ asio::awaitable<reply> confirm_content_payment(request_context& ctx) {
   advance(*p, store.content_script);
   if (p->status == "PAID") {
     database::transaction tx(ctx.state.db);
-    store.add_order(p->number, p->account, p->prediction, p->amount_cents, "CARD");
+    if (auto a = find_analysis(ctx.state.matchday, p->prediction))
+      record_analysis_order(ctx.state.db, ctx.state.matchday, p->account, p->number, *a, "CARD");
     store.unlock(p->account, p->prediction, "CARD");
     p->status = "SETTLED";
     store.update_payment(*p);
@@ -127,6 +129,7 @@ asio::awaitable<reply> capture_top_up(request_context& ctx) {
     auto& wallets = ctx.state.wallets;
     wallets.set_balance_cents(p->account, wallets.balance_cents(p->account) + p->amount_cents);
     p->status = "CREDITED";
+    record_top_up_order(ctx.state.db, p->account, p->number, p->amount_cents);
     store.update_payment(*p);
     tx.commit();
   } else {
