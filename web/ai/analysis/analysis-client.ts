@@ -15,10 +15,11 @@ export function predictionSegment(id: string | number): string {
   return encodeURIComponent(text);
 }
 
-export async function fetchPredictions(matchId: string, sort: ListSort, onSaleOnly: boolean): Promise<Prediction[]> {
+/** `fresh` skips the client's short cache: after an unlock the cached list is out of date. */
+export async function fetchPredictions(matchId: string, sort: ListSort, onSaleOnly: boolean, fresh = false): Promise<Prediction[]> {
   const token = await getAccessToken();
   const query = `matchId=${matchIdSegment(matchId)}&pageNum=1&pageSize=30&sort=${sort}${onSaleOnly ? '&onlyOnSale=true' : ''}`;
-  const reply = await api<{ records?: unknown } | null>('GET', `/predictions?${query}`, { token });
+  const reply = await api<{ records?: unknown } | null>('GET', `/predictions?${query}`, { token, fresh });
   const records = reply && Array.isArray(reply.records) ? reply.records : [];
   return records.filter((r): r is Prediction => !!r && typeof r === 'object' && 'id' in r);
 }

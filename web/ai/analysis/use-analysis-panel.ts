@@ -48,7 +48,7 @@ export function useAnalysisPanel(matchId: () => string | null) {
       state.list.error = '';
     }
     try {
-      const records = await fetchPredictions(id, state.sort, state.onSaleOnly);
+      const records = await fetchPredictions(id, state.sort, state.onSaleOnly, background);
       if (run !== listRun || closed) return;
       state.list = { records, loading: false, error: '' };
     } catch (error) {
