@@ -160,9 +160,9 @@ TEST_F(CommandTableTest, IgnoresUnknownArgumentKeys) {
 }
 
 TEST_F(CommandTableTest, CommandsNotInThisVersionSayWhy) {
-  CommandOutcome outcome = call("capture_stop", json::object());
+  CommandOutcome outcome = call("local_push_stop", json::object());
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.error, "capture_stop: not available in this version of the host");
+  EXPECT_EQ(outcome.error, "local_push_stop: not available in this version of the host");
 }
 
 // Records what app_restart asks of the shell, in order.

@@ -1,6 +1,7 @@
 #include "command_table.hpp"
 
 #include "app_restart.hpp"
+#include "capture_commands.hpp"
 #include "endpoints.hpp"
 #include "install_location.hpp"
 #include "model_gateway.hpp"
@@ -29,12 +30,7 @@ CommandRegistry build_command_registry(ShellControl& shell, CredentialStore& cre
   registry.add(upload_avatar_command());
   for (CommandSpec& command : credential_commands(credentials)) registry.add(std::move(command));
   for (CommandSpec& command : model_commands(credentials)) registry.add(std::move(command));
-  registry.add(not_yet_available("capture_list_windows", {}, Inline));
-  registry.add(not_yet_available("capture_permission_recheck", {}, Inline));
-  registry.add(not_yet_available("capture_start", {{"windowId", U32}}, Inline));
-  registry.add(not_yet_available("capture_stop", {}, Inline));
-  registry.add(not_yet_available("capture_audio_start", {{"windowId", U32}}, Inline));
-  registry.add(not_yet_available("capture_audio_stop", {}, Inline));
+  for (CommandSpec& command : capture_commands(shell)) registry.add(std::move(command));
   registry.add(not_yet_available("local_push_start", {{"target", Text}, {"width", U32}, {"height", U32}, {"fps", U32}},
                                  Background));
   registry.add(not_yet_available("local_push_stop", {}, Inline));
