@@ -40,6 +40,8 @@ po::options_description describe(standin_options& o, numbers& n) {
       "rate-limit", po::value(&n.rate_limit)->default_value(o.rate_limit),
       "requests allowed per token in each 10 s window (0: unlimited)")(
       "test-routes", po::bool_switch(&o.test_routes), "enable the /__test routes for tests")(
+      "update-dir", po::value(&o.update_dir),
+      "folder whose manifest.json, policy.json and packages the update server serves")(
       "demo-user-password", po::value(&o.demo.user)->default_value(o.demo.user),
       "password of the demo user account")("demo-expert-password",
                                            po::value(&o.demo.expert)->default_value(o.demo.expert),

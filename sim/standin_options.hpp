@@ -19,6 +19,7 @@ struct standin_options {
   std::chrono::seconds code_ttl{600};  // e-mail codes and cross-side activation codes
   unsigned rate_limit = 0;             // requests per token and 10 s window; 0: off
   bool test_routes = false;
+  std::string update_dir;  // manifest.json, policy.json and packages the update server serves
   demo_passwords demo{"demo123456", "expert123456"};  // printed at start so people can sign in
   matchday_options matchday;  // the simulated match day: its start and speed
 };

@@ -148,6 +148,10 @@ asio::awaitable<void> run_http_session(tcp::socket socket, shared_state& state) 
     request_context ctx{state, req, std::move(*target), peer, {}, std::nullopt};
     reply res = co_await state.routes.dispatch(ctx);
     if (res.cut_unanswered) break;
+    if (res.write_self) {
+      co_await res.write_self(stream);
+      break;
+    }
     finish(res, req.version(), req.keep_alive(), req.method() == http::verb::head);
     beast::error_code ec;
     co_await write(stream, res, ec);

@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,10 @@ struct reply : http::response<http::string_body> {
   // Set by the test controls that script a broken server: the connection is cut without
   // any answer.
   bool cut_unanswered = false;
+  // Set by routes that send their answer themselves, piece by piece (the update server's slow
+  // or length-less downloads): it runs on the connection in place of the ordinary write, and
+  // the connection ends after it.
+  std::function<asio::awaitable<void>(beast::tcp_stream&)> write_self;
 };
 
 // The platform envelope {code, message, data} that every API reply carries.

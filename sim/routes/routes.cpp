@@ -15,6 +15,7 @@ void add_all_routes(router& routes, const standin_options& options) {
   add_cross_side_routes(routes);
   add_gold_routes(routes);
   add_application_routes(routes);
+  add_update_routes(routes, options);
   add_ledger_routes(routes, options);
   add_order_routes(routes);
   add_agent_routes(routes, options);

@@ -47,6 +47,7 @@ void add_agent_routes(router& routes, const standin_options& options);
 void add_analysis_routes(router& routes);
 void add_payment_routes(router& routes);
 void add_analysis_test_routes(router& routes);
+void add_update_routes(router& routes, const standin_options& options);  // in update/
 
 void add_all_routes(router& routes, const standin_options& options);
 

@@ -11,9 +11,15 @@ void BridgeRouter::handle(std::string_view text, std::string_view from, std::fun
       send(reply_text(id, outcome));
     });
   } else if (auto* call = std::get_if<ShellCall>(&message)) {
-    CommandOutcome outcome =
-        run_handler([&](const json& args) { return shell_.perform(call->operation, args, from); }, call->args);
-    send(reply_text(call->id, outcome));
+    CommandReply done = [id = call->id, send](CommandOutcome outcome) { send(reply_text(id, outcome)); };
+    bool deferred = false;
+    CommandOutcome outcome = run_handler(
+        [&](const json& args) -> json {
+          deferred = shell_.start_deferred(call->operation, args, from, done);
+          return deferred ? json() : shell_.perform(call->operation, args, from);
+        },
+        call->args);
+    if (!deferred) send(reply_text(call->id, outcome));
   } else {
     const auto& bad = std::get<MalformedMessage>(message);
     send(reply_text(bad.id, {false, nullptr, bad.error}));

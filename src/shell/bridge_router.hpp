@@ -17,6 +17,11 @@ class ShellOperations {
   // Carries out a shell operation asked by the window labelled `from`, on the event
   // thread. Throws CommandError with the text the page is to see.
   virtual json perform(std::string_view operation, const json& args, std::string_view from) = 0;
+
+  // Starts an operation whose answer comes later (the updater's downloads and checks) and
+  // returns true, `done` then being called once from any thread; false when `operation` is
+  // one that perform answers at once. Throws CommandError when it refuses to start.
+  virtual bool start_deferred(std::string_view, const json&, std::string_view, CommandReply&) { return false; }
 };
 
 class BridgeRouter {

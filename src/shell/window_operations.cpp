@@ -1,6 +1,8 @@
 #include "window_operations.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 #include "bridge_message.hpp"
 #include "build_settings.hpp"
@@ -52,13 +54,29 @@ const WindowOperations::Entry WindowOperations::table_[] = {
     {"app.restart", &WindowOperations::restart},
     {"app.version", &WindowOperations::version},
     {"opener.open", &WindowOperations::open_url},
+    {"updater.check", nullptr, &WindowOperations::updater_check},
+    {"updater.downloadAndInstall", nullptr, &WindowOperations::updater_install},
+    {"updater.policy", nullptr, &WindowOperations::updater_policy},
+    {"updater.close", &WindowOperations::updater_close},
 };
 
 json WindowOperations::perform(std::string_view operation, const json& args, std::string_view) {
   for (const Entry& entry : table_) {
-    if (entry.name == operation) return (this->*entry.run)(args);
+    if (entry.name != operation) continue;
+    if (entry.run == nullptr) throw CommandError("shell operation `" + std::string(operation) + "` answers later");
+    return (this->*entry.run)(args);
   }
   throw CommandError("unknown shell operation `" + std::string(operation) + "`");
+}
+
+bool WindowOperations::start_deferred(std::string_view operation, const json& args, std::string_view,
+                                      CommandReply& done) {
+  for (const Entry& entry : table_) {
+    if (entry.name != operation || entry.start == nullptr) continue;
+    (this->*entry.start)(args, done);
+    return true;
+  }
+  return false;
 }
 
 bool WindowOperations::is_open(const std::string& label) const {
@@ -129,6 +147,28 @@ json WindowOperations::restart(const json&) {
 json WindowOperations::version(const json&) { return std::string(build::version); }
 
 json WindowOperations::open_url(const json& args) { return backend_.open_url(option_or<std::string>(args, "url", "")); }
+
+update::Updater& WindowOperations::updater() const {
+  if (updater_ == nullptr) throw CommandError("the updater is not available in this shell");
+  return *updater_;
+}
+
+void WindowOperations::updater_check(const json& args, CommandReply& done) {
+  auto limit = std::chrono::milliseconds(option_or<std::int64_t>(args, "timeoutMs", 20000));
+  updater().check(limit, std::move(done));
+}
+
+void WindowOperations::updater_install(const json& args, CommandReply& done) {
+  auto handle = option_or<std::int64_t>(args, "handle", 0);
+  updater().download_and_install(handle, std::move(done));
+}
+
+void WindowOperations::updater_policy(const json&, CommandReply& done) { updater().policy(std::move(done)); }
+
+json WindowOperations::updater_close(const json& args) {
+  updater().close(option_or<std::int64_t>(args, "handle", 0));
+  return nullptr;
+}
 
 void WindowOperations::close_requested(const std::string& label) {
   if (label != "main") {

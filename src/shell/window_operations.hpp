@@ -9,7 +9,9 @@
 //   target means every window);
 // - an operation on a window that is not open does nothing and succeeds (it has gone);
 // - an operation that is not in the table is refused, whatever its prefix;
-// - closing `main` runs the registered stop steps, closes `widget` and `radar` and exits 0.
+// - closing `main` runs the registered stop steps, closes `widget` and `radar` and exits 0;
+// - the updater's check, download-and-install and policy read answer later, from the
+//   updater's threads; without an updater they are refused.
 #pragma once
 
 #include <optional>
@@ -18,16 +20,19 @@
 
 #include "bridge_router.hpp"
 #include "shutdown_steps.hpp"
+#include "updater.hpp"
 #include "window_backend.hpp"
 
 namespace gscope {
 
 class WindowOperations final : public ShellOperations {
  public:
-  WindowOperations(WindowBackend& backend, ShutdownSteps& shutdown_steps)
-      : backend_(backend), shutdown_steps_(shutdown_steps) {}
+  WindowOperations(WindowBackend& backend, ShutdownSteps& shutdown_steps, update::Updater* updater = nullptr)
+      : backend_(backend), shutdown_steps_(shutdown_steps), updater_(updater) {}
 
   json perform(std::string_view operation, const json& args, std::string_view from) override;
+  bool start_deferred(std::string_view operation, const json& args, std::string_view from,
+                      CommandReply& done) override;
 
   // The user or the page asked to close the window `label`. Closing `main` ends the
   // application, after the stop steps and the helper windows.
@@ -35,9 +40,11 @@ class WindowOperations final : public ShellOperations {
 
  private:
   using Operation = json (WindowOperations::*)(const json& args);
+  using DeferredOperation = void (WindowOperations::*)(const json& args, CommandReply& done);
   struct Entry {
     std::string_view name;
-    Operation run;
+    Operation run;                // answered at once, or
+    DeferredOperation start = nullptr;  // answered later
   };
   // Every operation the page may ask for; anything else is refused.
   static const Entry table_[];
@@ -54,6 +61,11 @@ class WindowOperations final : public ShellOperations {
   json restart(const json& args);
   json version(const json& args);
   json open_url(const json& args);
+  json updater_close(const json& args);
+  void updater_check(const json& args, CommandReply& done);
+  void updater_install(const json& args, CommandReply& done);
+  void updater_policy(const json& args, CommandReply& done);
+  update::Updater& updater() const;
 
   bool is_open(const std::string& label) const;
   // The window the operation names, or nothing when it is not open (it has gone already).
@@ -61,6 +73,7 @@ class WindowOperations final : public ShellOperations {
 
   WindowBackend& backend_;
   ShutdownSteps& shutdown_steps_;
+  update::Updater* updater_;
 };
 
 }  // namespace gscope

@@ -1,7 +1,7 @@
 // The main window's view of the updater: the banner texts and the actions behind their
 // buttons. The updater itself is plugged in by the settings module.
 
-import { onScopeDispose, reactive } from 'vue';
+import { onScopeDispose, reactive, ref } from 'vue';
 import { endpoints } from '../platform/client';
 import { openUrl } from '../platform/shell';
 import { bannersFrom, installerAddress, type UpdateBanners } from './update-banners';
@@ -61,4 +61,17 @@ export function useUpdateBanners() {
   onScopeDispose(() => unsubscribe?.());
 
   return { banners, start, dismissAvailable, clearError, upgrade, manualDownload };
+}
+
+/**
+ * The error of the last upgrade attempt while an upgrade is still required: a failed download
+ * returns to the modal, which shows why and offers the upgrade again.
+ */
+export function useForcedUpdateError() {
+  const error = ref<string | null>(null);
+  const unsubscribe = pluggedUpdater()?.subscribe((state) => {
+    error.value = state.phase === 'forced' ? state.error : null;
+  });
+  onScopeDispose(() => unsubscribe?.());
+  return error;
 }

@@ -76,7 +76,10 @@ class BrowserShell final : public ShellControl, private WindowBackend {
   const BridgeRouter* router_ = nullptr;
   std::vector<std::weak_ptr<WebSocketSession>> sessions_;
   ShutdownSteps shutdown_steps_;
-  WindowOperations operations_{*this, shutdown_steps_};
+  // The updater's answers and download steps come from its own threads; emit is safe there.
+  update::Updater updater_{update::built_in_updater_config(),
+                           [this](std::string_view event, const json& payload) { emit(event, payload); }};
+  WindowOperations operations_{*this, shutdown_steps_, &updater_};
   int exit_code_ = 0;
 };
 

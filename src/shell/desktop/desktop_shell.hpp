@@ -61,7 +61,10 @@ class DesktopShell final : public ShellControl, private WindowBackend {
   SingleInstance* instance_ = nullptr;
   guint hand_over_watch_ = 0;
   ShutdownSteps shutdown_steps_;
-  WindowOperations operations_{*this, shutdown_steps_};
+  // The updater's answers and download steps come from its own threads; emit is safe there.
+  update::Updater updater_{update::built_in_updater_config(),
+                           [this](std::string_view event, const json& payload) { emit(event, payload); }};
+  WindowOperations operations_{*this, shutdown_steps_, &updater_};
   WindowHandlers handlers_;
   std::map<std::string, std::unique_ptr<DesktopWindow>, std::less<>> windows_;
   int exit_code_ = 0;

@@ -1,0 +1,165 @@
+#include "updater.hpp"
+
+#include <boost/asio/post.hpp>
+
+#include "build_settings.hpp"
+#include "executable_path.hpp"
+#include "executable_swap.hpp"
+#include "http_fetch.hpp"
+#include "minisign.hpp"
+#include "update_source.hpp"
+
+namespace gscope::update {
+namespace {
+
+constexpr std::size_t max_document_bytes = 1 << 20;
+constexpr std::chrono::milliseconds max_check_time{20000};
+constexpr std::chrono::milliseconds policy_time{20000};
+
+// Everything a signature can say before the package is fetched: made by our key, its trusted
+// comment intact and naming the manifest's version. A refusal here downloads nothing.
+Signature checked_signature(const PublicKey& key, const UpdatePackage& package) {
+  Signature signature = read_signature(package.signature);
+  if (signature.key_id != key.key_id) throw SignatureError("signature: made by another key (key id differs)");
+  verify_trusted_comment(key, signature);
+  std::string version = signed_version(signature.trusted_comment);
+  if (version.empty()) throw SignatureError("signature: the trusted comment names no version");
+  if (version != package.version) {
+    throw SignatureError("signature: signed for version " + version + ", the manifest offers " + package.version);
+  }
+  return signature;
+}
+
+template <typename Work>
+auto as_command(Work&& work) {
+  try {
+    return work();
+  } catch (const CommandError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw CommandError(error.what());
+  }
+}
+
+}  // namespace
+
+UpdaterConfig built_in_updater_config() {
+  UpdaterConfig config;
+  config.base = [] { return update_base(); };
+  config.public_key = std::string(build::update_pubkey);
+  config.current_version = std::string(build::version);
+  config.platform = std::string(platform_key());
+  config.executable = [] { return executable_path(); };
+  return config;
+}
+
+Updater::Updater(UpdaterConfig config, UpdateEventSink emit) : config_(std::move(config)), emit_(std::move(emit)) {}
+
+Updater::~Updater() {
+  stopping_ = true;
+  pool_.join();
+}
+
+json Updater::check_now(std::chrono::milliseconds time_limit) {
+  return as_command([&]() -> json {
+    if (time_limit <= std::chrono::milliseconds::zero() || time_limit > max_check_time) time_limit = max_check_time;
+    std::string base = config_.base();
+    std::string text = fetch(base + "/manifest.json", {time_limit, max_document_bytes}, nullptr, &stopping_, true);
+    UpdatePackage package = read_manifest(text, config_.platform, base);
+    if (compare_versions(package.version, config_.current_version) <= 0) return nullptr;
+    if (package.url.empty()) throw CommandError("manifest: no package for " + config_.platform);
+    json offer = {{"version", package.version},
+                  {"body", package.notes ? json(*package.notes) : json(nullptr)},
+                  {"currentVersion", config_.current_version}};
+    std::lock_guard lock(mutex_);
+    std::int64_t handle = next_handle_++;
+    offers_.emplace(handle, std::move(package));
+    offer["handle"] = handle;
+    return offer;
+  });
+}
+
+void Updater::install_now(std::int64_t handle) {
+  as_command([&] {
+    UpdatePackage package;
+    {
+      std::lock_guard lock(mutex_);
+      auto found = offers_.find(handle);
+      if (found == offers_.end()) throw CommandError("update: this offer is no longer known; check again");
+      package = found->second;
+    }
+    if (installing_.exchange(true)) throw CommandError("update: an update is already being installed");
+    struct Release {
+      std::atomic<bool>& flag;
+      ~Release() { flag = false; }
+    } release{installing_};
+
+    std::optional<std::filesystem::path> program = config_.executable();
+    if (!program) throw CommandError("install: the program's own path is unknown");
+    PublicKey key = read_public_key_setting(config_.public_key);
+    Signature signature = checked_signature(key, package);
+    ensure_folder_writable(*program);
+
+    DownloadListener listener{
+        [&](std::optional<std::uint64_t> length) {
+          emit_step(handle, {{"event", "Started"}, {"contentLength", length ? json(*length) : json(nullptr)}});
+        },
+        [&](std::uint64_t chunk) { emit_step(handle, {{"event", "Progress"}, {"chunkLength", chunk}}); }};
+    std::string contents = fetch(package.url, {std::chrono::milliseconds(0), config_.max_package_bytes}, &listener, &stopping_);
+    emit_step(handle, {{"event", "Finished"}});
+    verify(key, signature, contents);
+    replace_executable(*program, contents);
+    std::lock_guard lock(mutex_);
+    offers_.erase(handle);
+  });
+}
+
+json Updater::policy_now() {
+  // A policy that cannot be read counts as no policy.
+  try {
+    std::string text = fetch(config_.base() + "/policy.json", {policy_time, max_document_bytes}, nullptr, &stopping_, true);
+    json document = json::parse(text, nullptr, false);
+    if (!document.is_object()) return nullptr;
+    json policy = json::object();
+    if (auto min = document.find("minVersion"); min != document.end() && min->is_string()) policy["minVersion"] = *min;
+    return policy;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void Updater::check(std::chrono::milliseconds time_limit, CommandReply done) {
+  boost::asio::post(pool_, [this, time_limit, done = std::move(done)] {
+    done(run_handler([&](const json&) { return check_now(time_limit); }, nullptr));
+  });
+}
+
+void Updater::download_and_install(std::int64_t handle, CommandReply done) {
+  boost::asio::post(pool_, [this, handle, done = std::move(done)] {
+    done(run_handler(
+        [&](const json&) -> json {
+          install_now(handle);
+          return nullptr;
+        },
+        nullptr));
+  });
+}
+
+void Updater::policy(CommandReply done) {
+  boost::asio::post(pool_, [this, done = std::move(done)] {
+    done(run_handler([&](const json&) { return policy_now(); }, nullptr));
+  });
+}
+
+void Updater::close(std::int64_t handle) {
+  std::lock_guard lock(mutex_);
+  offers_.erase(handle);
+}
+
+void Updater::emit_step(std::int64_t handle, json step) {
+  json payload = {{"handle", handle}};
+  payload.update(step);
+  if (emit_) emit_("updater://progress", payload);
+}
+
+}  // namespace gscope::update
