@@ -43,9 +43,11 @@ export function useOfficialAi(ids: () => { matchId: string | null; leagueId: str
     }
   }
 
+  // The first load may take what the client read moments ago (the quant tab reads the same);
+  // a change of match or league asks the platform again.
   watch(
     () => [ids().matchId, ids().leagueId],
-    () => void load(),
+    (_now, before) => void load(before !== undefined),
     { immediate: true },
   );
   onScopeDispose(() => {
