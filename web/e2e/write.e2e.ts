@@ -177,12 +177,19 @@ test('a carried quant pick is written, published, previewed and copied; the matc
   const body = await page.getByLabel('分析正文').inputValue();
   expect(body.startsWith('大家好 ')).toBe(true);
   expect(body).toContain('量化面板的首选理由也指向这个方向');
-  const shown = await preview(page).textContent();
-  expect(shown).toContain(`【推荐】${sent!.marketLabel} · ${sent!.selectionLabel}`);
-  expect(shown!.endsWith(body)).toBe(true);
+  const generated = await preview(page).textContent();
+  expect(generated).toContain(`【推荐】${sent!.marketLabel} · ${sent!.selectionLabel}`);
+  expect(generated!.endsWith(body)).toBe(true);
   await expect(generateButton(page)).toHaveText('本场已写');
   await expect(generateButton(page)).toBeDisabled();
   await expect(page.locator('.write-consent')).toContainText(' · 本场已写过（每账号每场一次）');
+
+  // The quant reasons can be put in by hand too, after what is there.
+  await page.getByRole('button', { name: '插入正文' }).click();
+  await expect(message(page)).toHaveText('已插入量化理由（保留原有正文）');
+  await expect(page.getByLabel('分析正文')).toHaveValue(`${body}\n\n${carried.reasonsText}`);
+  const shown = await preview(page).textContent();
+  expect(shown!.endsWith(carried.reasonsText)).toBe(true);
 
   await page.getByRole('button', { name: '一键复制' }).click();
   await expect(message(page)).toHaveText('已复制全文，可粘贴到你自己的平台');
@@ -241,8 +248,17 @@ test('an analyst who refuses publishing gets the article unpublished; a handicap
   const awayLine = -homeLine;
   const signed = awayLine > 0 ? `+${awayLine}` : awayLine === 0 ? '0' : String(awayLine);
   await expect(preview(page)).toContainText(`【推荐】让胜负 · 客队（盘口 ${signed}）`);
-  await expect(page.getByLabel('分析正文')).not.toHaveValue('');
+  const article = await page.getByLabel('分析正文').inputValue();
+  expect(article).not.toBe('');
   await expect(generateButton(page)).toHaveText('本场已写');
+
+  // The platform digest goes after the article, which stays as it was.
+  await page.getByRole('button', { name: '插入数据' }).click();
+  await expect(message(page)).toHaveText('已插入平台数据，可在此基础上改写', { timeout: 15_000 });
+  const withDigest = await page.getByLabel('分析正文').inputValue();
+  expect(withDigest.startsWith(`${article}\n\n`)).toBe(true);
+  expect(withDigest).toContain('【盘口参考（初盘+当前；让球主队减、客队加）】');
+  await expect(preview(page)).toContainText('【盘口参考（初盘+当前；让球主队减、客队加）】');
 });
 
 test('style learning turns past articles into "我的模版", which the next article is written in', async ({ page, context }) => {
