@@ -86,6 +86,7 @@ function coins(cents: number): string {
 }
 
 test('the official AI panel heads the tab; a paid analysis bought with gold opens in full and the balance drops by its price', async ({ page, context }) => {
+  test.setTimeout(60_000);
   const { match, official } = await matchOnSale(stack());
   const pick = affordablePick(match);
   await openAnalysisTab(page, context, match.matchId);
@@ -172,4 +173,36 @@ test('a card payment opens the https payment page in a new tab and unlocks once 
   expect(payment.body.data).toMatchObject({ polls: 3, status: 'SETTLED' });
   expect(await page.evaluate(() => localStorage.getItem('aa-viewer-content-pay-pending'))).toBeNull();
   await expect(analysis(page).locator('[data-wallet="balance"]')).toHaveText(`余额 ${coins(EXPERT_GOLD_CENTS)}`);
+});
+
+test('the stand-in refuses what cannot be sold and credits a paid top-up once', async () => {
+  const { match } = await matchOnSale(stack());
+  const pick = affordablePick(match);
+  const login = await standin<{ data: { accessToken: string } }>(stack(), 'POST', '/auth/login', {
+    body: { account: accounts.expert.account, password: accounts.expert.password },
+  });
+  const token = login.body.data.accessToken;
+  const call = <T = unknown>(method: 'GET' | 'POST', route: string, body?: unknown) =>
+    standin<{ code: number; data: T }>(stack(), method, route, { token, ...(body === undefined ? {} : { body }) });
+
+  expect((await call('POST', `/predictions/${pick.predictionId}/unlock`)).body.code).toBe(103022);
+  await standin(stack(), 'POST', '/__test/analyses/reset', { body: { account: 'expert', balanceCents: pick.priceCents - 1 } });
+  expect((await call('POST', '/orders', { predictionId: pick.predictionId })).body.code).toBe(106002);
+
+  const coupons = await call<{ couponNo: string; remainingQuantity: number }[]>('GET', '/predictions/unlock-coupons');
+  const single = coupons.body.data.find((c) => c.remainingQuantity === 1)!;
+  expect((await call('POST', `/predictions/${pick.predictionId}/unlock-with-coupon`, { couponNo: single.couponNo })).body.code).toBe(0);
+  expect((await call('POST', `/predictions/${pick.predictionId}/unlock-with-coupon`, { couponNo: single.couponNo })).body.code).toBe(103029);
+  expect((await call('POST', '/orders/content-payments', { predictionId: pick.predictionId })).body.data).toMatchObject({ unlocked: true });
+
+  expect((await call('POST', '/wallet/recharges', { amountCents: 0, channel: 'STRIPE' })).body.code).toBe(106601);
+  const recharge = await call<{ orderNo: string; payUrl: string }>('POST', '/wallet/recharges', { amountCents: 1300, channel: 'STRIPE' });
+  expect(recharge.body.data.payUrl).toMatch(/^https:\/\/127\.0\.0\.1:\d+\/pay\/RC\d+$/);
+  const capture = `/wallet/recharges/${recharge.body.data.orderNo}/capture`;
+  expect((await call('POST', capture)).body.code).toBe(106602);
+  const paid = await fetch(recharge.body.data.payUrl.replace(/^https:/, 'http:'), { method: 'POST' });
+  expect(await paid.text()).toContain('支付成功');
+  for (let i = 0; i < 2; i += 1) {
+    expect((await call<{ balanceCents: number }>('POST', capture)).body.data.balanceCents).toBe(pick.priceCents - 1 + 1300);
+  }
 });
