@@ -52,7 +52,7 @@ describe('App start', () => {
     ['/', null, '游客只读模式'],
     ['/?view=widget', null, '请先在主窗口登录'],
     ['/?view=radar', null, '请先在主窗口登录'],
-    ['/?view=widget', sessionFor('lin'), '比分小窗将在后续版本提供。'],
+    ['/?view=widget', sessionFor('lin'), '⚽ 实时比分'],
     ['/?view=radar', sessionFor('lin'), '命中 0 · 保留2小时'],
   ])('at %s shows only the restoring text until the session is back, then its content', async (address, stored, shown) => {
     let restore!: () => void;
