@@ -288,8 +288,14 @@ test('style learning turns past articles into "我的模版", which the next art
   expect(stored).toHaveLength(1);
   expect(stored[0].style.length).toBeGreaterThan(0);
 
-  await matchField(page).click();
-  await page.locator(`.write-match__row[data-match-id="${match.id}"]`).click();
+  // From the keyboard: the arrows walk the list, Enter picks.
+  await matchField(page).fill(displayName(match.homeTeamName, match.homeTeamNameI18n));
+  await expect(page.locator(`.write-match__row[data-match-id="${match.id}"]`)).toBeVisible({ timeout: 15_000 });
+  const ids = await page.locator('.write-match__row').evaluateAll((rows) => rows.map((row) => row.getAttribute('data-match-id')));
+  for (let i = 0; i <= ids.indexOf(match.id); i++) await matchField(page).press('ArrowDown');
+  await matchField(page).press('Enter');
+  await expect(matchField(page)).toHaveValue(title(match));
+  await expect(page.locator('.write-match__list')).toHaveCount(0);
   await page.getByLabel('玩法').selectOption('WIN_DRAW_WIN');
   await page.getByLabel('选项').selectOption('DRAW');
   await generateButton(page).click();

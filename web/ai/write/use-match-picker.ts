@@ -104,6 +104,10 @@ export function useMatchPicker({ written, onError }: PickerHooks) {
     }, BLUR_CLOSE_MS);
   }
 
+  function close(): void {
+    state.listOpen = false;
+  }
+
   /** A press on a row: refused for a written match, else selected. */
   function choose(match: Match): boolean {
     if (written.value.has(String(match.id))) {
@@ -133,5 +137,5 @@ export function useMatchPicker({ written, onError }: PickerHooks) {
     if (blurTimer !== null) clearTimeout(blurTimer);
   });
 
-  return { state, rows, selected, upcoming, load, type, focus, blur, choose, select, clearSelection };
+  return { state, rows, selected, upcoming, load, type, focus, blur, close, choose, select, clearSelection };
 }
