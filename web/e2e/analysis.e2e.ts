@@ -175,6 +175,37 @@ test('a card payment opens the https payment page in a new tab and unlocks once 
   await expect(analysis(page).locator('[data-wallet="balance"]')).toHaveText(`余额 ${coins(EXPERT_GOLD_CENTS)}`);
 });
 
+test('a gold top-up opens its payment page, and "我已支付" credits it once the page was paid', async ({ page, context }) => {
+  test.setTimeout(60_000);
+  const { match } = await matchOnSale(stack());
+  await context.route(/^https:\/\/127\.0\.0\.1:\d+\/pay\//, async (route) => {
+    const response = await route.fetch({ url: route.request().url().replace(/^https:/, 'http:') });
+    await route.fulfill({ response });
+  });
+  await openAnalysisTab(page, context, match.matchId);
+  await analysis(page).locator('[data-wallet="top-up"]').click();
+  const dialog = page.locator('[data-dialog="top-up"]');
+  await dialog.getByRole('button', { name: '20 金币' }).click();
+  await dialog.locator('[data-top-up="paid"]').click();
+  await expect(dialog).toContainText('没有待确认的充值单');
+
+  const opened = context.waitForEvent('page');
+  await dialog.locator('[data-top-up="pay"]').click();
+  const payPage = await opened;
+  await expect(payPage.getByText('充值金币')).toBeVisible();
+  await expect(dialog).toContainText('已打开支付页。完成支付后回到这里点「我已支付」确认到账（到账数量以入账为准）。');
+  await dialog.locator('[data-top-up="paid"]').click();
+  await expect(dialog).toContainText('渠道尚未确认收款；若已支付请稍后再点一次（不会重复入账）。');
+
+  await payPage.getByRole('button', { name: '确认支付' }).click();
+  await expect(payPage.getByText('支付成功')).toBeVisible();
+  await dialog.locator('[data-top-up="paid"]').click();
+  await expect(dialog).toHaveCount(0);
+  await expect(analysis(page).locator('[data-action="success"]')).toHaveText('充值已到账');
+  await expect(analysis(page).locator('[data-wallet="balance"]')).toHaveText(`余额 ${coins(EXPERT_GOLD_CENTS + 2000)}`);
+  expect(await page.evaluate(() => localStorage.getItem('aa-viewer-recharge-pending'))).toBeNull();
+});
+
 test('the stand-in refuses what cannot be sold and credits a paid top-up once', async () => {
   const { match } = await matchOnSale(stack());
   const pick = affordablePick(match);

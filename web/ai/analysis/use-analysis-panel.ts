@@ -159,6 +159,8 @@ export function useAnalysisPanel(matchId: () => string | null) {
     (id) => {
       openRun += 1;
       state.open = null;
+      state.action.error = '';
+      state.action.success = '';
       unlock.reset();
       if (!id) {
         listRun += 1;
