@@ -228,6 +228,10 @@ test('an analyst who refuses publishing gets the article unpublished; a handicap
   expect(await layoutFaults(page)).toEqual([]);
   await row.click();
   await expect(matchField(page)).toHaveValue(title(match));
+  // The smallest window the application opens with holds the studio too.
+  await page.setViewportSize({ width: 1024, height: 700 });
+  expect(await layoutFaults(page)).toEqual([]);
+  await page.setViewportSize({ width: 1280, height: 820 });
 
   await page.getByLabel('玩法').selectOption('HANDICAP');
   await page.getByLabel('选项').selectOption('AWAY');
