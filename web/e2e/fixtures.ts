@@ -33,6 +33,8 @@ export interface HostStack {
 export interface HostStackOptions {
   /** More arguments for the stand-in, such as a faster match clock. */
   standinArgs?: string[];
+  /** The host program to run in place of the build's own (the update tests run a copy, which an update replaces). */
+  hostProgram?: string;
 }
 
 const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -44,11 +46,16 @@ const STOP_TIMEOUT_MS = 5_000;
 const REBIND_DEADLINE_MS = 15_000;
 const REBIND_PAUSE_MS = 250;
 
+/** The host program of the build under test. */
+export function builtHostProgram(): string {
+  return path.join(buildDir, 'src/shell/GOALSCOPE-CN');
+}
+
 /**
  * Registers hooks that start the stand-in and the host before the file's tests and stop
  * both after them; the returned function gives the running pair.
  */
-export function useHostStack({ standinArgs = [] }: HostStackOptions = {}): () => HostStack {
+export function useHostStack({ standinArgs = [], hostProgram }: HostStackOptions = {}): () => HostStack {
   let standin: Child | undefined;
   let host: Child | undefined;
   let stack: HostStack | undefined;
@@ -66,7 +73,7 @@ export function useHostStack({ standinArgs = [] }: HostStackOptions = {}): () =>
     const apiBase = `http://127.0.0.1:${standinPort}/api/predictx`;
 
     host = await startChild(
-      path.join(buildDir, 'src/shell/GOALSCOPE-CN'),
+      hostProgram ?? builtHostProgram(),
       ['--serve'],
       { GSCOPE_API_BASE: apiBase },
       /^serving (http:\/\/127\.0\.0\.1:\d+)\/\?key=(\S+)$/,

@@ -215,3 +215,31 @@ describe('updater store', () => {
     expect(downloads).toBe(1);
   });
 });
+
+describe('updater store start-up check', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('leaves a download begun by hand alone', async () => {
+    let finish: () => void = () => undefined;
+    const check = vi.fn(async () => OFFER);
+    const { host } = scriptedHost({
+      check,
+      downloadAndInstall: (_handle, onEvent) =>
+        new Promise<void>((resolve) => {
+          onEvent({ event: 'Started', contentLength: 10 });
+          finish = resolve;
+        }),
+    });
+    const store = createUpdaterStore(host);
+    store.initUpdater();
+    await store.checkNow();
+    const download = store.downloadAndInstall({ relaunch: false });
+    await vi.advanceTimersByTimeAsync(STARTUP_CHECK_DELAY_MS);
+    expect(check).toHaveBeenCalledTimes(1);
+    expect(store.getState()).toMatchObject({ phase: 'downloading', total: 10 });
+    finish();
+    await download;
+    expect(store.getState().phase).toBe('ready');
+  });
+});

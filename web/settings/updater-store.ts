@@ -67,6 +67,8 @@ export function createUpdaterStore(host: UpdaterHost): UpdaterStore {
   // The minimum version while an upgrade is required. A failed download returns here rather
   // than letting a client below the minimum go on as if the upgrade were optional.
   let requiredVersion: string | null = null;
+  // A second press while the first is still checking or downloading joins the first.
+  let running: Promise<void> | null = null;
 
   function publish(change: Partial<UpdaterState>): void {
     state = { ...state, ...change };
@@ -120,6 +122,9 @@ export function createUpdaterStore(host: UpdaterHost): UpdaterStore {
   }
 
   async function startupCheck(): Promise<void> {
+    // A user who has already begun by hand (a check, a download, an installed update) keeps
+    // what they see: a late silent check would throw a download's progress away.
+    if (running || !['idle', 'uptodate', 'error', 'available'].includes(state.phase)) return;
     let policy: UpdatePolicy | null = null;
     try {
       policy = await host.fetchPolicy();
@@ -136,8 +141,6 @@ export function createUpdaterStore(host: UpdaterHost): UpdaterStore {
     await check(true);
   }
 
-  // A second press while the first is still checking or downloading joins the first.
-  let running: Promise<void> | null = null;
   function downloadAndInstall(options: { relaunch?: boolean } = {}): Promise<void> {
     if (running) return running;
     running = runDownload(options).finally(() => {
