@@ -110,4 +110,7 @@ test('a late draw under pressure fires a card, reaches the radar window, locates
   await radar.locator('.radar-panel__set', { hasText: '异动' }).getByRole('button', { name: '编辑' }).click();
   await expect(radar.locator('.radar-group__row')).toHaveCount(3);
   await picture(radar, 'radar-rules');
+  // The same panel in a window as large as the main one.
+  await radar.setViewportSize({ width: 1280, height: 820 });
+  await picture(radar, 'radar-panel');
 });
