@@ -71,11 +71,22 @@ test('the widget mirrors the board, flashes a goal and sends a clicked match to 
   // The flash ends after 10 s.
   await expect(row(widget, match.id)).not.toHaveClass(/widget-row--flash/, { timeout: 15_000 });
 
+  const pin = widget.getByRole('button', { name: '窗口置顶' });
+  await expect(pin).toHaveText('📌');
+  await pin.click();
+  await expect(pin).toHaveText('📍');
+
   await navTab(page, '设置').click();
   await expect(page).toHaveTitle('GOALSCOPE足球助手 · 设置');
   await row(widget, match.id).click();
   await expect(page).toHaveTitle('GOALSCOPE足球助手 · 看盘');
   await expect(page.locator(`.board-match-header[data-match-id="${match.id}"]`)).toBeVisible();
+
+  // Closed by the user: not reopened at the next start.
+  const closed = widget.waitForEvent('close');
+  await widget.getByRole('button', { name: '关闭' }).click();
+  await closed;
+  expect(await page.evaluate(() => localStorage.getItem('aa-widget-open'))).toBe('0');
 });
 
 test('with the main window gone the widget refreshes by itself, finds the goal, and hands back when the main window returns', async ({
