@@ -40,49 +40,70 @@ const std::array<author_profile, 7> roster{{
        {"数据驱动", "DATA", "PLAYSTYLE", 85},
        {"", "", "LOCALE", 70},
        {"全联赛", "ALL", "LOCALE", 30}}},
-     120, 73, 2, false},
+     120,
+     73,
+     2,
+     false},
     {{"7000000000000001201", "老炮看球", "EXPERT", 6250},
      {{{"英超通", "EPL", "LOCALE", 40},
        {"亚盘专精", "ASIAN_HANDICAP", "PREDICTION_TYPE", 80},
        {"连红达人", "STREAK", "PERFORMANCE", 90},
        {"稳健派", "STEADY", "PLAYSTYLE", 95},
        {"日更", "DAILY", "ACTIVITY", 99}}},
-     10, 7, 3, true},
+     10,
+     7,
+     3,
+     true},
     {{"7000000000000001202", "数据派阿杰", "CERTIFIED", 5830},
      {{{"大小球", "TOTAL_GOALS", "PREDICTION_TYPE", 88},
        {"", "XG", "PLAYSTYLE", 75},
        {"近30天命中高", "HOT", "PERFORMANCE", 66},
        {"夜盘", "NIGHT", "ACTIVITY", 20},
        {"西甲", "LALIGA", "LOCALE", 55}}},
-     46, 27, 0, false},
+     46,
+     27,
+     0,
+     false},
     {{"7000000000000001203", "北看台", "CERTIFIED", 5520},
      {{{"德甲", "BUNDESLIGA", "LOCALE", 91},
        {"胜平负", "WDW", "PREDICTION_TYPE", 72},
        {"冷门", "UPSET", "SPECIAL", 64},
        {"周更", "WEEKLY", "ACTIVITY", 58},
        {"激进派", "BOLD", "PLAYSTYLE", 45}}},
-     25, 14, 2, true},
+     25,
+     14,
+     2,
+     true},
     {{"7000000000000001204", "角球猎手", "EXPERT", 6010},
      {{{"角球", "CORNERS", "PREDICTION_TYPE", 97},
        {"盘中", "IN_PLAY", "PLAYSTYLE", 81},
        {"连红达人", "STREAK", "PERFORMANCE", 77},
        {"意甲", "SERIE_A", "LOCALE", 49},
        {"日更", "DAILY", "ACTIVITY", 99}}},
-     64, 39, 4, false},
+     64,
+     39,
+     4,
+     false},
     {{"7000000000000001205", "夜猫子盘路", "NONE", 5140},
      {{{"双方进球", "BTTS", "PREDICTION_TYPE", 60},
        {"新人", "NEW", "ACTIVITY", 52},
        {"", "", "PLAYSTYLE", 90},
        {"法甲", "LIGUE_1", "LOCALE", 35},
        {"欧冠", "UCL", "LOCALE", 51}}},
-     8, 4, 0, false},
+     8,
+     4,
+     0,
+     false},
     {{"7000000000000001206", "冷门侦探", "NONE", 4870},
      {{{"冷门", "UPSET", "PLAYSTYLE", 83},
        {"让球", "HANDICAP", "PREDICTION_TYPE", 61},
        {"", "", "ACTIVITY", 10},
        {"", "", "ACTIVITY", 10},
        {"", "", "ACTIVITY", 10}}},
-     0, 0, 0, false},
+     0,
+     0,
+     0,
+     false},
 }};
 
 constexpr std::array<std::string_view, 5> types{"HANDICAP", "TOTAL_GOALS", "WIN_DRAW_WIN",
@@ -159,7 +180,8 @@ std::string_view outcome_text(double first, double second) {
 
 std::string settle(const expert_analysis& a, const pick& p, score_pair s, random_source& r) {
   if (a.type == "HANDICAP" || a.type == "TOTAL_GOALS") {
-    double margin = a.type == "HANDICAP" ? (s.home - s.away) + p.value : (s.home + s.away) - p.value;
+    double margin =
+        a.type == "HANDICAP" ? (s.home - s.away) + p.value : (s.home + s.away) - p.value;
     if (p.choice == 2) margin = -margin;
     bool quarter_line = std::abs(std::fmod(std::abs(p.value) * 4, 2.0) - 1) < 1e-9;
     if (quarter_line)
@@ -211,7 +233,8 @@ expert_analysis draw_analysis(const match_plan& m, int index) {
   a.id = std::to_string(id_base + static_cast<std::int64_t>(m.serial) * 100 + index);
   a.match = &m;
   a.index = index;
-  a.author = index == 0 ? 0 : 1 + static_cast<int>((m.key + static_cast<std::uint64_t>(index) * 5) % 6);
+  a.author =
+      index == 0 ? 0 : 1 + static_cast<int>((m.key + static_cast<std::uint64_t>(index) * 5) % 6);
   a.type = std::string(index == 0 ? types[0] : types[r.next() % types.size()]);
   a.price_cents = index == 0 ? 0 : prices[r.next() % prices.size()];
   a.sold_out = a.price_cents > 0 && r.chance(0.12);

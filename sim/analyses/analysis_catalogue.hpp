@@ -48,7 +48,7 @@ struct analysis_view {
 };
 
 // The Prediction record of the list and the detail: the pick and the text only when unlocked.
-json analysis_record(const match_world& world, const expert_analysis& a,
-                                       sim_seconds now, const analysis_view& view);
+json analysis_record(const match_world& world, const expert_analysis& a, sim_seconds now,
+                     const analysis_view& view);
 
 }  // namespace gscope::standin

@@ -48,19 +48,23 @@ analysis_store::analysis_store(database& db) : db_(db) {
 }
 
 bool analysis_store::unlocked(std::int64_t account, const std::string& prediction) const {
-  auto stmt = db_.prepare("SELECT 1 FROM analysis_unlocks WHERE account_id = ? AND prediction_id = ?");
+  auto stmt =
+      db_.prepare("SELECT 1 FROM analysis_unlocks WHERE account_id = ? AND prediction_id = ?");
   stmt.bind_all(account, prediction);
   return stmt.step();
 }
 
-void analysis_store::unlock(std::int64_t account, const std::string& prediction, const std::string& via) {
-  db_.prepare("INSERT OR IGNORE INTO analysis_unlocks (account_id, prediction_id, via, at_ms) VALUES (?, ?, ?, ?)")
+void analysis_store::unlock(std::int64_t account, const std::string& prediction,
+                            const std::string& via) {
+  db_.prepare(
+         "INSERT OR IGNORE INTO analysis_unlocks (account_id, prediction_id, via, at_ms) VALUES (?, ?, ?, ?)")
       .bind_all(account, prediction, via, epoch_ms_now())
       .run();
 }
 
 int analysis_store::sold(const std::string& prediction) const {
-  auto stmt = db_.prepare("SELECT COUNT(*) FROM analysis_unlocks WHERE prediction_id = ? AND via <> 'FREE'");
+  auto stmt = db_.prepare(
+      "SELECT COUNT(*) FROM analysis_unlocks WHERE prediction_id = ? AND via <> 'FREE'");
   stmt.bind_all(prediction);
   return stmt.step() ? static_cast<int>(stmt.integer(0)) : 0;
 }
@@ -75,40 +79,55 @@ std::string analysis_store::next_number(const std::string& prefix) {
 }
 
 std::vector<analysis_store::coupon> analysis_store::coupons(std::int64_t account) {
-  db_.prepare("INSERT OR IGNORE INTO coupon_grants (account_id) VALUES (?)").bind_all(account).run();
+  db_.prepare("INSERT OR IGNORE INTO coupon_grants (account_id) VALUES (?)")
+      .bind_all(account)
+      .run();
   if (db_.changes() > 0) {
     for (const auto& c : welcome_coupons)
-      db_.prepare("INSERT OR REPLACE INTO unlock_coupons (coupon_no, account_id, template_name, remaining) VALUES (?, ?, ?, ?)")
+      db_.prepare(
+             "INSERT OR REPLACE INTO unlock_coupons (coupon_no, account_id, template_name, remaining) VALUES (?, ?, ?, ?)")
           .bind_all("UC" + std::to_string(account) + c.suffix, account, c.template_name, c.uses)
           .run();
   }
-  auto stmt = db_.prepare("SELECT coupon_no, template_name, remaining FROM unlock_coupons WHERE account_id = ? AND remaining > 0 ORDER BY coupon_no");
+  auto stmt = db_.prepare(
+      "SELECT coupon_no, template_name, remaining FROM unlock_coupons WHERE account_id = ? AND remaining > 0 ORDER BY coupon_no");
   stmt.bind_all(account);
   std::vector<coupon> list;
-  while (stmt.step()) list.push_back({stmt.text(0), stmt.text(1), static_cast<int>(stmt.integer(2))});
+  while (stmt.step())
+    list.push_back({stmt.text(0), stmt.text(1), static_cast<int>(stmt.integer(2))});
   return list;
 }
 
 bool analysis_store::use_coupon(std::int64_t account, const std::string& coupon_no) {
-  db_.prepare("UPDATE unlock_coupons SET remaining = remaining - 1 WHERE coupon_no = ? AND account_id = ? AND remaining > 0")
+  db_.prepare(
+         "UPDATE unlock_coupons SET remaining = remaining - 1 WHERE coupon_no = ? AND account_id = ? AND remaining > 0")
       .bind_all(coupon_no, account)
       .run();
   return db_.changes() > 0;
 }
 
 void analysis_store::add_payment(const payment& p) {
-  db_.prepare("INSERT INTO payments (number, account_id, prediction_id, amount_cents, status, fail_reason, polls, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+  db_.prepare(
+         "INSERT INTO payments (number, account_id, prediction_id, amount_cents, status, fail_reason, polls, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
       .bind_all(p.number, p.account, p.prediction, p.amount_cents, p.status, p.fail_reason,
                 static_cast<std::int64_t>(p.polls), p.created_ms)
       .run();
 }
 
-std::optional<analysis_store::payment> analysis_store::find_payment(const std::string& number) const {
-  auto stmt = db_.prepare("SELECT number, account_id, prediction_id, amount_cents, status, fail_reason, polls, created_ms FROM payments WHERE number = ?");
+std::optional<analysis_store::payment> analysis_store::find_payment(
+    const std::string& number) const {
+  auto stmt = db_.prepare(
+      "SELECT number, account_id, prediction_id, amount_cents, status, fail_reason, polls, created_ms FROM payments WHERE number = ?");
   stmt.bind_all(number);
   if (!stmt.step()) return std::nullopt;
-  return payment{stmt.text(0),    stmt.integer(1), stmt.text(2), stmt.integer(3), stmt.text(4),
-                 stmt.text(5), static_cast<int>(stmt.integer(6)), stmt.integer(7)};
+  return payment{stmt.text(0),
+                 stmt.integer(1),
+                 stmt.text(2),
+                 stmt.integer(3),
+                 stmt.text(4),
+                 stmt.text(5),
+                 static_cast<int>(stmt.integer(6)),
+                 stmt.integer(7)};
 }
 
 void analysis_store::update_payment(const payment& p) {
@@ -120,7 +139,9 @@ void analysis_store::update_payment(const payment& p) {
 void analysis_store::reset_account(std::int64_t account) {
   database::transaction tx(db_);
   for (const char* table : {"analysis_unlocks", "unlock_coupons", "coupon_grants", "payments"})
-    db_.prepare(std::string("DELETE FROM ") + table + " WHERE account_id = ?").bind_all(account).run();
+    db_.prepare(std::string("DELETE FROM ") + table + " WHERE account_id = ?")
+        .bind_all(account)
+        .run();
   tx.commit();
 }
 

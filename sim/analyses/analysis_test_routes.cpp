@@ -25,12 +25,18 @@ asio::awaitable<reply> cases(request_context& ctx) {
     json paid = json::array();
     int free = 0, unavailable = 0;
     for (const auto& a : analyses_of(ctx.state.matchday, m)) {
-      if (a.price_cents == 0) ++free;
-      else if (a.sold_out) ++unavailable;
-      else paid.push_back({{"predictionId", a.id}, {"priceCents", a.price_cents}});
+      if (a.price_cents == 0)
+        ++free;
+      else if (a.sold_out)
+        ++unavailable;
+      else
+        paid.push_back({{"predictionId", a.id}, {"priceCents", a.price_cents}});
     }
     if (paid.empty()) continue;
-    on_sale.push_back({{"matchId", m.id}, {"paid", std::move(paid)}, {"free", free}, {"unavailable", unavailable}});
+    on_sale.push_back({{"matchId", m.id},
+                       {"paid", std::move(paid)},
+                       {"free", free},
+                       {"unavailable", unavailable}});
   }
   co_return envelope_ok(json{{"onSale", std::move(on_sale)}});
 }
@@ -39,13 +45,15 @@ asio::awaitable<reply> script(request_context& ctx) {
   auto body = json_object_body(ctx.req);
   if (!body) co_return test_bad_request("请求体须为 JSON 对象");
   auto kind = text_member(*body, "kind");
-  if (kind != "content" && kind != "recharge") co_return test_bad_request("kind 须为 content 或 recharge");
+  if (kind != "content" && kind != "recharge")
+    co_return test_bad_request("kind 须为 content 或 recharge");
   auto outcome = text_member(*body, "outcome").value_or("pending");
   if (outcome != "pending" && outcome != "succeed" && outcome != "expire" && outcome != "fail")
     co_return test_bad_request("outcome 须为 pending、succeed、expire 或 fail");
   auto after = whole_member(*body, "afterPolls", 0, 0, 100);
   if (!after) co_return test_bad_request("afterPolls 须为 0 到 100 的整数");
-  auto& target = *kind == "content" ? ctx.state.analyses.content_script : ctx.state.analyses.recharge_script;
+  auto& target =
+      *kind == "content" ? ctx.state.analyses.content_script : ctx.state.analyses.recharge_script;
   target = {outcome, static_cast<int>(*after), text_member(*body, "failReason").value_or("")};
   co_return envelope_ok(json{{"kind", *kind}, {"outcome", outcome}, {"afterPolls", *after}});
 }
@@ -59,7 +67,8 @@ asio::awaitable<reply> reset(request_context& ctx) {
   if (!balance) co_return test_bad_request("balanceCents 须为非负整数");
   ctx.state.analyses.reset_account(who->id);
   if (*balance >= 0) ctx.state.wallets.set_balance_cents(who->id, *balance);
-  co_return envelope_ok(json{{"account", *name}, {"balanceCents", ctx.state.wallets.balance_cents(who->id)}});
+  co_return envelope_ok(
+      json{{"account", *name}, {"balanceCents", ctx.state.wallets.balance_cents(who->id)}});
 }
 
 // Requests made while a test runs: how many confirmations a payment has had.

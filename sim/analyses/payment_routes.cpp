@@ -46,7 +46,8 @@ void advance(analysis_store::payment& p, const analysis_store::payment_script& s
   }
 }
 
-std::optional<analysis_store::payment> own_payment(request_context& ctx, const std::string& number) {
+std::optional<analysis_store::payment> own_payment(request_context& ctx,
+                                                   const std::string& number) {
   auto p = ctx.state.analyses.find_payment(number);
   if (!p || p->account != ctx.user->account_id) return std::nullopt;
   return p;
@@ -66,8 +67,8 @@ asio::awaitable<reply> start_content_payment(request_context& ctx) {
   if (a->sold_out || sales_closed(*a, ctx.state.matchday_time.now()))
     co_return refused(103023, "该分析已停售");
 
-  analysis_store::payment p{store.next_number("CP"), account, a->id, a->price_cents, "PENDING", "",
-                            0, epoch_ms_now()};
+  analysis_store::payment p{
+      store.next_number("CP"), account, a->id, a->price_cents, "PENDING", "", 0, epoch_ms_now()};
   store.add_payment(p);
   co_return envelope_ok(
       json{{"unlocked", false}, {"payUrl", pay_url(ctx.state, p.number)}, {"payNo", p.number}});
@@ -75,7 +76,8 @@ asio::awaitable<reply> start_content_payment(request_context& ctx) {
 
 asio::awaitable<reply> confirm_content_payment(request_context& ctx) {
   auto p = own_payment(ctx, ctx.path_params.at("payNo"));
-  if (!p || p->prediction.empty()) co_return envelope_error(http::status::not_found, 104040, "支付单不存在");
+  if (!p || p->prediction.empty())
+    co_return envelope_error(http::status::not_found, 104040, "支付单不存在");
   auto& store = ctx.state.analyses;
   advance(*p, store.content_script);
   if (p->status == "PAID") {
@@ -90,14 +92,16 @@ asio::awaitable<reply> confirm_content_payment(request_context& ctx) {
     store.update_payment(*p);
   }
   if (p->status == "SETTLED")
-    co_return envelope_ok(json{{"unlocked", true}, {"expired", false}, {"status", "PAID"}, {"failReason", nullptr}});
+    co_return envelope_ok(
+        json{{"unlocked", true}, {"expired", false}, {"status", "PAID"}, {"failReason", nullptr}});
   if (p->status == "PENDING")
     co_return envelope_error(http::status::conflict, 104029, "支付尚未确认");
   bool expired = p->status == "EXPIRED";
-  co_return envelope_ok(json{{"unlocked", false},
-                             {"expired", expired},
-                             {"status", expired ? "CLOSED" : "FAILED"},
-                             {"failReason", p->fail_reason.empty() ? json(nullptr) : json(p->fail_reason)}});
+  co_return envelope_ok(
+      json{{"unlocked", false},
+           {"expired", expired},
+           {"status", expired ? "CLOSED" : "FAILED"},
+           {"failReason", p->fail_reason.empty() ? json(nullptr) : json(p->fail_reason)}});
 }
 
 asio::awaitable<reply> start_top_up(request_context& ctx) {
@@ -110,8 +114,14 @@ asio::awaitable<reply> start_top_up(request_context& ctx) {
   if (text_member(*body, "channel") != "STRIPE") co_return refused(106600, "不支持的支付渠道");
 
   auto& store = ctx.state.analyses;
-  analysis_store::payment p{store.next_number("RC"), ctx.user->account_id, "",
-                            amount->get<std::int64_t>(), "PENDING", "", 0, epoch_ms_now()};
+  analysis_store::payment p{store.next_number("RC"),
+                            ctx.user->account_id,
+                            "",
+                            amount->get<std::int64_t>(),
+                            "PENDING",
+                            "",
+                            0,
+                            epoch_ms_now()};
   store.add_payment(p);
   co_return envelope_ok(json{{"orderNo", p.number},
                              {"payUrl", pay_url(ctx.state, p.number)},
@@ -121,7 +131,8 @@ asio::awaitable<reply> start_top_up(request_context& ctx) {
 // Idempotent: a second capture of a credited top-up credits nothing more.
 asio::awaitable<reply> capture_top_up(request_context& ctx) {
   auto p = own_payment(ctx, ctx.path_params.at("orderNo"));
-  if (!p || !p->prediction.empty()) co_return envelope_error(http::status::not_found, 104040, "充值单不存在");
+  if (!p || !p->prediction.empty())
+    co_return envelope_error(http::status::not_found, 104040, "充值单不存在");
   auto& store = ctx.state.analyses;
   advance(*p, store.recharge_script);
   if (p->status == "PAID") {
@@ -140,7 +151,8 @@ asio::awaitable<reply> capture_top_up(request_context& ctx) {
                                {"status", "CREDITED"},
                                {"amountCents", p->amount_cents},
                                {"balanceCents", ctx.state.wallets.balance_cents(p->account)}});
-  if (p->status == "PENDING") co_return envelope_error(http::status::conflict, 106602, "渠道尚未确认收款");
+  if (p->status == "PENDING")
+    co_return envelope_error(http::status::conflict, 106602, "渠道尚未确认收款");
   if (p->status == "EXPIRED") co_return refused(106603, "充值单已过期，请重新发起");
   co_return refused(106604, p->fail_reason.empty() ? "支付失败" : p->fail_reason);
 }
@@ -164,7 +176,9 @@ reply page(std::string_view title, const std::string& content) {
 // The number is only ever echoed after it was found, so the page holds no outside text.
 asio::awaitable<reply> payment_page(request_context& ctx) {
   auto p = ctx.state.analyses.find_payment(ctx.path_params.at("number"));
-  if (!p) co_return bytes_reply(http::status::not_found, "text/html; charset=utf-8", "<h1>支付单不存在</h1>");
+  if (!p)
+    co_return bytes_reply(http::status::not_found, "text/html; charset=utf-8",
+                          "<h1>支付单不存在</h1>");
   std::string what = p->prediction.empty() ? "充值金币" : "解锁分析 " + p->prediction;
   std::string content = "<p>支付单 <code>" + p->number + "</code></p><p>" + what + "</p><p>金额 " +
                         coins_text(p->amount_cents) + " 美元</p>";
@@ -177,7 +191,9 @@ asio::awaitable<reply> payment_page(request_context& ctx) {
 
 asio::awaitable<reply> pay(request_context& ctx) {
   auto p = ctx.state.analyses.find_payment(ctx.path_params.at("number"));
-  if (!p) co_return bytes_reply(http::status::not_found, "text/html; charset=utf-8", "<h1>支付单不存在</h1>");
+  if (!p)
+    co_return bytes_reply(http::status::not_found, "text/html; charset=utf-8",
+                          "<h1>支付单不存在</h1>");
   if (p->status == "PENDING" && epoch_ms_now() - p->created_ms <= payment_lifetime_ms) {
     p->status = "PAID";
     ctx.state.analyses.update_payment(*p);
@@ -199,11 +215,13 @@ void add(router& routes, http::verb method, std::string pattern, route_access ac
 
 void add_payment_routes(router& routes) {
   using enum http::verb;
-  add(routes, post, api_path("/orders/content-payments"), route_access::signed_in, start_content_payment);
+  add(routes, post, api_path("/orders/content-payments"), route_access::signed_in,
+      start_content_payment);
   add(routes, post, api_path("/orders/content-payments/{payNo}/confirm"), route_access::signed_in,
       confirm_content_payment);
   add(routes, post, api_path("/wallet/recharges"), route_access::signed_in, start_top_up);
-  add(routes, post, api_path("/wallet/recharges/{orderNo}/capture"), route_access::signed_in, capture_top_up);
+  add(routes, post, api_path("/wallet/recharges/{orderNo}/capture"), route_access::signed_in,
+      capture_top_up);
   add(routes, get, "/pay/{number}", route_access::open, payment_page);
   add(routes, post, "/pay/{number}", route_access::open, pay);
 }

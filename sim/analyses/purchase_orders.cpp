@@ -18,7 +18,9 @@ std::string type_words(const std::string& type) {
   return type;
 }
 
-std::string shown(const std::string& plain, const std::string& i18n) { return i18n.empty() ? plain : i18n; }
+std::string shown(const std::string& plain, const std::string& i18n) {
+  return i18n.empty() ? plain : i18n;
+}
 
 void add(database& db, order_row row) {
   row.status = "PAID";
