@@ -104,6 +104,20 @@ TEST(FrameConverter, WidePicturesArriveAt1280WideWithTheirPixels) {
   }
 }
 
+TEST(FrameConverter, KeepsEncodingFramesLargerThanItsFirstBuffer) {
+  // Noise compresses badly: each JPEG is far above 64 KiB, frame after frame on one encoder.
+  std::vector<std::uint8_t> noise(1280 * 720 * 4);
+  std::uint32_t state = 12345;
+  for (auto& byte : noise) byte = static_cast<std::uint8_t>((state = state * 1664525 + 1013904223) >> 24);
+  FrameConverter converter;
+  for (int i = 0; i < 3; ++i) {
+    const auto frame = converter.convert({noise.data(), 1280, 720, 1280 * 4, noise.size(), ChannelOrder::Bgrx});
+    ASSERT_TRUE(frame);
+    EXPECT_GT(frame->jpeg.size(), 64u * 1024);
+    EXPECT_EQ(decode(frame->jpeg).width, 1280);
+  }
+}
+
 // The standard tables of the JPEG standard (Annex K), in natural order.
 constexpr int kLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
                                 14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,

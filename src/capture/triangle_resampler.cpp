@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gscope::capture {
 namespace {
@@ -30,11 +31,21 @@ std::vector<Taps> taps_for(std::uint32_t in, std::uint32_t out) {
       sum += raw.back();
     }
     for (double w : raw) taps.weights.push_back(static_cast<float>(sum > 0 ? w / sum : 0));
+    // Samples of weight 0 at either end add nothing; leaving them out saves their reads.
+    while (taps.weights.size() > 1 && taps.weights.back() == 0) taps.weights.pop_back();
+    while (taps.weights.size() > 1 && taps.weights.front() == 0) {
+      taps.weights.erase(taps.weights.begin());
+      ++taps.first;
+    }
   }
   return all;
 }
 
-std::uint8_t to_byte(float value) { return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0f, 255.0f)); }
+typedef float Pixel __attribute__((vector_size(16)));
+
+// Held within 0…255, then rounded half away from zero (adding one half is that for values
+// that are not negative, without a call to round per sample).
+std::uint8_t to_byte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
 
 }  // namespace
 
@@ -57,11 +68,13 @@ std::vector<std::uint8_t> triangle_resample(const PixelView& input, std::uint32_
     std::uint8_t* out = &output[std::size_t{y} * width * 4];
     for (std::uint32_t x = 0; x < width; ++x) {
       const Taps& across = cols[x];
-      float sum[4] = {0, 0, 0, 0};
+      // The four channels of a pixel side by side in one vector register.
+      Pixel sum = {0, 0, 0, 0};
       const float* pixel = line.data() + std::size_t{across.first} * 4;
       for (std::size_t k = 0; k < across.weights.size(); ++k, pixel += 4) {
-        const float w = across.weights[k];
-        for (int c = 0; c < 4; ++c) sum[c] += w * pixel[c];
+        Pixel value;
+        std::memcpy(&value, pixel, sizeof value);
+        sum += across.weights[k] * value;
       }
       for (int c = 0; c < 4; ++c) out[x * 4 + c] = to_byte(sum[c]);
     }

@@ -51,11 +51,11 @@ json WindowEntry::to_json() const {
 }
 
 std::variant<std::vector<WindowEntry>, ListError> list_windows(XConnection& x) {
-  if (!x.ok()) return ListError{"no connection to the X server"};
+  if (!x.ok()) return ListError{"无法连接 X 服务器"};
   const xcb_atom_t client_list = x.atom("_NET_CLIENT_LIST");
   XReply<xcb_get_property_reply_t> probe(xcb_get_property_reply(
       x.get(), xcb_get_property(x.get(), 0, x.root(), client_list, XCB_ATOM_WINDOW, 0, 0), nullptr));
-  if (!probe || probe->type == XCB_ATOM_NONE) return ListError{"the window manager publishes no client list"};
+  if (!probe || probe->type == XCB_ATOM_NONE) return ListError{"窗口管理器未提供窗口列表"};
   const std::vector<std::uint32_t> clients = x.property_words(x.root(), client_list, XCB_ATOM_WINDOW);
   const std::optional<std::uint32_t> current =
       x.property_word(x.root(), x.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
