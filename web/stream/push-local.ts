@@ -1,0 +1,44 @@
+// What the local push says to the host: the start arguments of `local_push_start` (with the
+// target's scheme lowered, as ffmpeg and the host's container choice expect) and the video
+// message, one buffer of type byte 0 plus the canvas's RGBA allocated once per push and
+// refilled for every frame (3 686 401 bytes at 1280 × 720, fifteen times a second).
+
+import { localPushTarget } from './target-check';
+
+export const VIDEO_MESSAGE_TYPE = 0;
+
+export interface LocalPushStartArgs {
+  target: string;
+  width: number;
+  height: number;
+  fps: number;
+}
+
+export function localPushStartArgs(checkedTarget: string, width: number, height: number, fps: number): LocalPushStartArgs {
+  return { target: localPushTarget(checkedTarget), width, height, fps };
+}
+
+export interface FrameMessage {
+  readonly width: number;
+  readonly height: number;
+  readonly bytes: Uint8Array<ArrayBuffer>;
+  /** Copies one frame's RGBA (width × height × 4 bytes) in after the type byte. */
+  fill(rgba: Uint8ClampedArray | Uint8Array): Uint8Array<ArrayBuffer>;
+}
+
+export function createFrameMessage(width: number, height: number): FrameMessage {
+  const size = width * height * 4;
+  const bytes = new Uint8Array(1 + size);
+  bytes[0] = VIDEO_MESSAGE_TYPE;
+  return {
+    width,
+    height,
+    bytes,
+    fill(rgba) {
+      // A canvas resized under a running push would shift every row; refuse rather than send it.
+      if (rgba.length !== size) throw new Error(`画面尺寸已变化（${rgba.length} ≠ ${size}）`);
+      bytes.set(rgba, 1);
+      return bytes;
+    },
+  };
+}
