@@ -61,7 +61,8 @@ class StandinRadar : public ::testing::TestWithParam<const char*> {
   standin_process standin{{"--test-routes", "--start-time", GetParam(), "--speed", "0"}};
 };
 
-TEST_P(StandinRadar, ALateDrawUnderPressureIsInPlay) {
+TEST_P(StandinRadar, ALateDrawUnderPressureIsInPlayHalfAnHourOn) {
+  advance(standin, 30 * 60);
   std::vector<std::string> seen;
   json state = get_data(standin, "/__test/matchday");
   for (const auto& m : state["live"]) {

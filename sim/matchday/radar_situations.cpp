@@ -12,8 +12,13 @@ namespace gscope::standin {
 
 namespace {
 
-// Offsets from the start, in minutes, of the cluster matches that carry a situation.
-constexpr int late_draw_offsets[] = {-84, -38};
+// Offsets from the start, in minutes, of the cluster matches that carry a situation. The
+// late draws reach their hour of play some 25 and 40 minutes after the start, not at it: a
+// client that has just opened sees no alert card it did not ask for.
+constexpr int late_draw_offsets[] = {-52, -38};
+// Matches of the days that would be in their late phase within half an hour of the start are
+// left alone for the same reason.
+constexpr sim_seconds calm_from = -95 * minute_seconds, calm_until = -45 * minute_seconds;
 constexpr int line_cut_offsets[] = {22, 30};
 constexpr int goal_line_cut_offset = -27;
 // Through the days: the match's serial modulo this picks its situation.
@@ -97,7 +102,9 @@ void arrange_radar_situations(world_contents& world, sim_seconds start) {
     auto near_start = [&](std::span<const int> offsets) {
       return std::any_of(offsets.begin(), offsets.end(), [&](int o) { return at_offset(m, start, o); });
     };
-    if (near_start(late_draw_offsets) || m.serial % spread == late_draw_serial) press_late(m, next_event_id);
+    bool calm = m.kickoff - start >= calm_from && m.kickoff - start <= calm_until;
+    if (near_start(late_draw_offsets) || (m.serial % spread == late_draw_serial && !calm))
+      press_late(m, next_event_id);
     if (near_start(line_cut_offsets) || m.serial % spread == line_cut_serial) cut_handicap(m);
     if (at_offset(m, start, goal_line_cut_offset) || m.serial % spread == goal_line_cut_serial) {
       // Around the start the cut comes a few minutes after it, rather than at the hour mark.

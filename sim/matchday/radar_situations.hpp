@@ -10,8 +10,9 @@ namespace gscope::standin {
 //    winner for the side that pressed;
 //  - handicap lines cut (and the home price shortened) twenty minutes before kick-off;
 //  - goal lines cut by half a goal in the second half.
-// Around the start itself (the matches that kick off 84 and 38 minutes before it, 22 and 30
-// minutes after it, and 27 minutes before it) and, through the days, every tenth match.
+// Within the first hour after the start (the matches that kick off 52 and 38 minutes before
+// it, 22 and 30 minutes after it, and 27 minutes before it) and, through the days, every
+// tenth match; none is in its late phase during the first half hour.
 // Matches about to kick off need no shaping: the start's cluster brings several.
 void arrange_radar_situations(world_contents& world, sim_seconds start);
 

@@ -37,8 +37,9 @@ test('a late draw under pressure fires a card, reaches the radar window, locates
   context,
 }) => {
   test.setTimeout(150_000);
-  // The day stands still, so the late draw stays in its window for the whole test.
-  await standin(stack(), 'POST', '/__test/matchday/clock', { body: { speed: 0 } });
+  // Half an hour on, the day's first late draw is past its hour of play; the day then stands
+  // still, so that it stays in its window for the whole test.
+  await standin(stack(), 'POST', '/__test/matchday/clock', { body: { speed: 0, advance: 30 * 60 } });
   const { body } = await standin<{ data: { live: LiveMatch[] } }>(stack(), 'GET', '/__test/matchday');
   const lateDraws = body.data.live.filter(
     (m) => m.status === 'IN_PLAY' && (m.elapsed ?? 0) >= 60 && (m.elapsed ?? 0) <= 75 && m.score.home === m.score.away,
