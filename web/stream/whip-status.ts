@@ -5,8 +5,6 @@
 import type { PushPhase, PushStatus } from './push-status';
 import type { WhipCodec } from './whip-sdp';
 
-export const WHIP_VIDEO_MAX_BITRATE = 1_500_000;
-
 const PHASE_TEXTS: Partial<Record<PushPhase, string>> = {
   live: '推流中（WebRTC）',
   reconnecting: '连接波动，恢复中…',
