@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t max_document_bytes = 1 << 20;
 constexpr std::chrono::milliseconds max_check_time{20000};
 constexpr std::chrono::milliseconds policy_time{20000};
+constexpr std::uint64_t progress_step = 256 * 1024;
 
 // Everything a signature can say before the package is fetched: made by our key, its trusted
 // comment intact and naming the manifest's version. A refusal here downloads nothing.
@@ -100,12 +101,23 @@ void Updater::install_now(std::int64_t handle) {
     Signature signature = checked_signature(key, package);
     ensure_folder_writable(*program);
 
+    // Chunks are reported together, a quarter megabyte at a time: a large package would
+    // otherwise send the page thousands of events.
+    std::uint64_t unreported = 0;
+    auto report = [&] {
+      if (unreported > 0) emit_step(handle, {{"event", "Progress"}, {"chunkLength", unreported}});
+      unreported = 0;
+    };
     DownloadListener listener{
         [&](std::optional<std::uint64_t> length) {
           emit_step(handle, {{"event", "Started"}, {"contentLength", length ? json(*length) : json(nullptr)}});
         },
-        [&](std::uint64_t chunk) { emit_step(handle, {{"event", "Progress"}, {"chunkLength", chunk}}); }};
+        [&](std::uint64_t chunk) {
+          unreported += chunk;
+          if (unreported >= progress_step) report();
+        }};
     std::string contents = fetch(package.url, {std::chrono::milliseconds(0), config_.max_package_bytes}, &listener, &stopping_);
+    report();
     emit_step(handle, {{"event", "Finished"}});
     verify(key, signature, contents);
     replace_executable(*program, contents);
