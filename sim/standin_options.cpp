@@ -42,6 +42,9 @@ po::options_description describe(standin_options& o, numbers& n) {
       "test-routes", po::bool_switch(&o.test_routes), "enable the /__test routes for tests")(
       "update-dir", po::value(&o.update_dir),
       "folder whose manifest.json, policy.json and packages the update server serves")(
+      "stream-dir", po::value(&o.stream_dir),
+      "folder where the cloud agent's relay writes one WebM file per stream (default: a new private "
+      "folder under the temporary directory)")(
       "demo-user-password", po::value(&o.demo.user)->default_value(o.demo.user),
       "password of the demo user account")("demo-expert-password",
                                            po::value(&o.demo.expert)->default_value(o.demo.expert),

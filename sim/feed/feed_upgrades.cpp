@@ -4,6 +4,7 @@
 
 #include "feed/feed_sessions.hpp"
 #include "net/reply.hpp"
+#include "net/request_context.hpp"
 #include "net/shared_state.hpp"
 
 namespace gscope::standin {
@@ -48,6 +49,17 @@ bool token_valid(const request_target& target, shared_state& state) {
 asio::awaitable<void> take_upgrade(beast::tcp_stream stream, request req, shared_state& state) {
   auto target = parse_target(std::string_view(req.target().data(), req.target().size()));
   auto address = target ? address_of(target->path) : std::nullopt;
+  if (!address && target && target->path == "/stream") {
+    // The cloud agent's relay socket is a route of its own that takes the connection over.
+    beast::error_code ec;
+    auto peer = stream.socket().remote_endpoint(ec);
+    request_context ctx{state, req, *target, ec ? std::string("unknown") : peer.address().to_string(), {},
+                        std::nullopt};
+    reply res = co_await state.routes.dispatch(ctx);
+    if (res.write_self) co_await res.write_self(stream);
+    else co_await answer_plainly(stream, req, std::move(res));
+    co_return;
+  }
   if (!address) {
     co_await answer_plainly(stream, req,
                             envelope_error(http::status::not_found, 404, "接口不存在"));

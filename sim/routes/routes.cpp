@@ -19,6 +19,7 @@ void add_all_routes(router& routes, const standin_options& options) {
   add_ledger_routes(routes, options);
   add_order_routes(routes);
   add_agent_routes(routes, options);
+  add_stream_routes(routes, options);
   add_analysis_routes(routes);
   add_payment_routes(routes);
   if (options.test_routes) add_test_routes(routes);

@@ -43,6 +43,8 @@ void add_feed_test_routes(router& routes);
 void add_ledger_routes(router& routes, const standin_options& options);
 // The model service and the cloud agent (in agent/), with their test controls.
 void add_agent_routes(router& routes, const standin_options& options);
+// The cloud agent's stream egress and relay socket (in agent/), with their test controls.
+void add_stream_routes(router& routes, const standin_options& options);
 // The experts' analyses, their purchase and payments, and their test controls (in analyses/).
 void add_analysis_routes(router& routes);
 void add_payment_routes(router& routes);

@@ -1,0 +1,65 @@
+#include "agent/stream_routes.hpp"
+#include "net/json_body.hpp"
+#include "routes/routes.hpp"
+#include "routes/test_route_guard.hpp"
+
+// Test controls of the agent's stream egress: what it has started and recorded (with the
+// recording files, so that a test can probe them), a fresh start, and a scripted failure of
+// the next start or relay. Present only with --test-routes.
+
+namespace gscope::standin {
+namespace {
+
+json listing(const stream_desk& desk) {
+  json egresses = json::array();
+  for (const auto& e : desk.egresses)
+    egresses.push_back({{"id", e.id}, {"streamKey", e.stream_key}, {"target", e.target}, {"state", e.state},
+                        {"message", e.message}});
+  json recordings = json::array();
+  for (const auto& r : desk.recordings)
+    recordings.push_back({{"id", r->id}, {"target", r->target}, {"path", r->path}, {"bytes", r->bytes},
+                          {"chunks", r->chunks}, {"state", r->state}, {"message", r->message}});
+  return json{{"dir", desk.dir}, {"egresses", std::move(egresses)}, {"recordings", std::move(recordings)},
+              {"whipOffers", desk.whip_offers}};
+}
+
+// POST {route: "start" | "relay", status?: 200–599 (start only), message?: text}.
+route_handler script_failure(std::shared_ptr<stream_desk> desk) {
+  return [desk](request_context& ctx) -> asio::awaitable<reply> {
+    auto body = json_object_body(ctx.req);
+    if (!body) co_return test_bad_request("请求体须为 JSON 对象");
+    auto route = text_member(*body, "route");
+    auto status = whole_member(*body, "status", 502, 200, 599);
+    bool has_message = body->contains("message");
+    auto message = text_member(*body, "message");
+    if (!route || (*route != "start" && *route != "relay")) co_return test_bad_request("route 须为 start 或 relay");
+    if (!status) co_return test_bad_request("status 须为 200 到 599 的整数");
+    if (has_message && !message) co_return test_bad_request("message 须为文本");
+    scripted_failure failure{static_cast<unsigned>(*status), message.value_or("")};
+    (*route == "start" ? desk->fail_start : desk->fail_relay) = failure;
+    co_return envelope_ok(json{{"route", *route}, {"status", failure.status}, {"message", failure.message}});
+  };
+}
+
+void add(router& routes, http::verb method, std::string_view path, route_handler handle) {
+  routes.add({.method = method, .pattern = api_path(path), .throttled = false, .handle = loopback_only(std::move(handle))});
+}
+
+}  // namespace
+
+void add_stream_test_routes(router& routes, std::shared_ptr<stream_desk> desk) {
+  add(routes, http::verb::get, "/__test/stream", [desk](request_context&) -> asio::awaitable<reply> {
+    co_return envelope_ok(listing(*desk));
+  });
+  add(routes, http::verb::post, "/__test/stream/reset", [desk](request_context&) -> asio::awaitable<reply> {
+    desk->egresses.clear();
+    desk->recordings.clear();
+    desk->whip_offers = 0;
+    desk->fail_start.reset();
+    desk->fail_relay.reset();
+    co_return envelope_ok(listing(*desk));
+  });
+  add(routes, http::verb::post, "/__test/stream/fail", script_failure(desk));
+}
+
+}  // namespace gscope::standin
