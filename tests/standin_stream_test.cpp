@@ -211,6 +211,13 @@ TEST(StandinStream, EgressStartsReportsAndStops) {
   std::string second_id = second["egressId"];
   EXPECT_NE(second_id, id);
 
+  // As the media server would report it: forwarding, with the stream present.
+  test_control(s, "/__test/stream/egress", {{"id", second_id}, {"state", "running"}, {"message", "转推中"}});
+  json running = status_of(second_id);
+  EXPECT_EQ(running["egress"], "running");
+  EXPECT_EQ(running["srsStream"], true);
+  EXPECT_EQ(running["message"], "转推中");
+
   auto stopped = post(s, "/stream/stop", {{"id", second_id}});
   EXPECT_EQ(stopped.json()["code"], 0);
   EXPECT_EQ(status_of(second_id)["egress"], "stopped");
@@ -239,10 +246,17 @@ TEST(StandinStream, RefusalsCarryTheAgentsMessage) {
       {"not json", nullptr, "target=", 400, "请求体须为 JSON 对象"},
       {"other scheme", nullptr, json{{"target", "http://x.example/live"}, {"token", token}}.dump(), 400,
        "转推地址无效：仅支持 rtmp:// rtmps:// srt:// 地址"},
-      {"no host", nullptr, json{{"target", "srt://:9000"}, {"token", token}}.dump(), 400, "转推地址无效：地址缺少主机名"},
-      {"scripted", {{"route", "start"}, {"status", 503}, {"message", "转推节点繁忙"}},
-       json{{"target", ""}, {"token", token}}.dump(), 503, "转推节点繁忙"},
-      {"scripted bare", {{"route", "start"}, {"status", 500}}, json{{"target", ""}, {"token", token}}.dump(), 500,
+      {"no host", nullptr, json{{"target", "srt://:9000"}, {"token", token}}.dump(), 400,
+       "转推地址无效：地址缺少主机名"},
+      {"scripted",
+       {{"route", "start"}, {"status", 503}, {"message", "转推节点繁忙"}},
+       json{{"target", ""}, {"token", token}}.dump(),
+       503,
+       "转推节点繁忙"},
+      {"scripted bare",
+       {{"route", "start"}, {"status", 500}},
+       json{{"target", ""}, {"token", token}}.dump(),
+       500,
        nullptr},
   };
   for (const auto& c : cases) {
@@ -252,8 +266,10 @@ TEST(StandinStream, RefusalsCarryTheAgentsMessage) {
     EXPECT_EQ(r.status, c.status) << r.body;
     json body = r.json();
     EXPECT_NE(body["code"], 0);
-    if (c.message.is_null()) EXPECT_FALSE(body.contains("message")) << r.body;
-    else EXPECT_EQ(body["message"], c.message);
+    if (c.message.is_null())
+      EXPECT_FALSE(body.contains("message")) << r.body;
+    else
+      EXPECT_EQ(body["message"], c.message);
   }
   // A scripted failure answers once; the same start then succeeds, with rtmps and srt too.
   for (const char* target : {"rtmps://a.example/live/k", "SRT://b.example:9000?streamid=k"})
@@ -261,7 +277,8 @@ TEST(StandinStream, RefusalsCarryTheAgentsMessage) {
   EXPECT_EQ(test_control(s, "/__test/stream")["egresses"].size(), 2u);
 
   // TURN needs a signed-in token; the WHIP proxy says plainly that it cannot answer offers.
-  EXPECT_FALSE(agent(s, http::verb::get, "/stream/turn?token=" + encoded(token)).json()["data"]["turn"]["urls"].empty());
+  EXPECT_FALSE(
+      agent(s, http::verb::get, "/stream/turn?token=" + encoded(token)).json()["data"]["turn"]["urls"].empty());
   EXPECT_EQ(agent(s, http::verb::get, "/stream/turn?token=nope").status, 401u);
   auto proxy = post(s, "/stream/whip", {{"bearer", "webrtc://push.example/live/k"}, {"sdp", "v=0\r\n"}});
   EXPECT_EQ(proxy.status, 501u);
@@ -281,8 +298,10 @@ TEST(StandinStream, RefusalsCarryTheAgentsMessage) {
 TEST(StandinStream, RelayRecordsTheWebMItReceives) {
   scratch_dir scratch;
   fs::path source = scratch.path / "source.webm";
-  std::string make = "ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=320x240:rate=15 -f lavfi -i sine "
-                     "-t 2 -c:v libvpx -c:a libopus -y '" + source.string() + "'";
+  std::string make =
+      "ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=320x240:rate=15 -f lavfi -i sine "
+      "-t 2 -c:v libvpx -c:a libopus -y '" +
+      source.string() + "'";
   ASSERT_EQ(std::system(make.c_str()), 0);
   std::string media = slurp(source);
   ASSERT_GT(media.size(), 1000u);
@@ -309,8 +328,10 @@ TEST(StandinStream, RelayRecordsTheWebMItReceives) {
   EXPECT_EQ(file.parent_path(), recordings);
   EXPECT_EQ(recorded["bytes"], media.size());
   EXPECT_EQ(slurp(file), media);
-  std::string probe = run_output("ffprobe -v error -show_entries format=format_name:stream=codec_name "
-                                 "-of default=nw=1:nk=1 '" + file.string() + "'");
+  std::string probe = run_output(
+      "ffprobe -v error -show_entries format=format_name:stream=codec_name "
+      "-of default=nw=1:nk=1 '" +
+      file.string() + "'");
   EXPECT_NE(probe.find("webm"), std::string::npos) << probe;
   EXPECT_NE(probe.find("vp8"), std::string::npos) << probe;
   EXPECT_NE(probe.find("opus"), std::string::npos) << probe;
@@ -331,7 +352,11 @@ TEST(StandinStream, RelayRefusesWhatNoPageShouldSend) {
   };
   const refusal cases[] = {
       {"signed out", nullptr, good, "nope", "", {{"type", "error"}, {"message", "登录已失效，请重新登录"}}},
-      {"bad target", nullptr, "ftp://x/y", token, "",
+      {"bad target",
+       nullptr,
+       "ftp://x/y",
+       token,
+       "",
        {{"type", "error"}, {"message", "转推地址无效：仅支持 rtmp:// rtmps:// srt:// 地址"}}},
       {"not webm", nullptr, good, token, "RIFF....AVI ", {{"type", "error"}, {"message", "中转只接受 WebM 数据"}}},
       {"scripted bare", {{"route", "relay"}}, good, token, "", {{"type", "error"}}},

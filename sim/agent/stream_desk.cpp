@@ -27,7 +27,8 @@ stream_egress* stream_desk::find_key(std::string_view key) {
 }
 
 const stream_egress& stream_desk::refreshed(stream_egress& egress) {
-  if (egress.state == "waiting" && std::chrono::steady_clock::now() - egress.started >= wait_limit) {
+  if (egress.state == "waiting" &&
+      std::chrono::steady_clock::now() - egress.started >= wait_limit) {
     egress.state = "timeout";
     egress.message = "60 秒内未收到推流，转推已结束";
   }
@@ -42,7 +43,8 @@ const std::string& stream_desk::recording_dir() {
     return dir;
   }
   std::string pattern = (std::filesystem::temp_directory_path() / "gscope-streams-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a recording folder");
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a recording folder");
   dir = pattern;
   return dir;
 }
@@ -60,17 +62,21 @@ std::string push_target_problem(std::string_view raw) {
   if (first == std::string_view::npos) return "请输入推流目标地址";
   std::string_view url = raw.substr(first, raw.find_last_not_of(" \t\r\n") - first + 1);
   auto colon = url.find(':');
-  bool scheme_ok = colon != std::string_view::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(url[0]));
+  bool scheme_ok = colon != std::string_view::npos && colon > 0 &&
+                   std::isalpha(static_cast<unsigned char>(url[0]));
   for (std::size_t i = 0; scheme_ok && i < colon; ++i) {
     char c = url[i];
     scheme_ok = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
   }
-  bool clean = std::none_of(url.begin(), url.end(),
-                            [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+  bool clean = std::none_of(url.begin(), url.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
+  });
   if (!scheme_ok || !clean) return "地址格式不正确";
   std::string scheme(url.substr(0, colon));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (scheme != "rtmp" && scheme != "rtmps" && scheme != "srt") return "仅支持 rtmp:// rtmps:// srt:// 地址";
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  if (scheme != "rtmp" && scheme != "rtmps" && scheme != "srt")
+    return "仅支持 rtmp:// rtmps:// srt:// 地址";
   std::string_view rest = url.substr(colon + 1);
   if (!rest.starts_with("//")) return "地址缺少主机名";
   rest.remove_prefix(2);

@@ -19,9 +19,12 @@ namespace {
 constexpr std::string_view no_media_server =
     "本地替身 agent 没有 WebRTC 媒体服务，无法应答 WHIP 握手；请改用本机直推或兼容模式（WS 中继）";
 
-reply signed_out() { return envelope_error(http::status::unauthorized, 401, "登录已失效，请重新登录"); }
+reply signed_out() {
+  return envelope_error(http::status::unauthorized, 401, "登录已失效，请重新登录");
+}
 
-std::optional<std::int64_t> account_of(request_context& ctx, const std::optional<std::string>& token) {
+std::optional<std::int64_t> account_of(request_context& ctx,
+                                       const std::optional<std::string>& token) {
   if (!token || token->empty()) return std::nullopt;
   auto check = ctx.state.tokens.check_access(*token);
   if (check.state != token_state::valid) return std::nullopt;
@@ -47,12 +50,16 @@ json turn_for(const stream_desk& desk, std::int64_t account) {
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
   crypto_auth_hmacsha256_state state;
   crypto_auth_hmacsha256_init(&state, desk.turn_secret.data(), desk.turn_secret.size());
-  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(user.data()), user.size());
+  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(user.data()),
+                                user.size());
   crypto_auth_hmacsha256_final(&state, mac);
-  std::string credential(sodium_base64_ENCODED_LEN(sizeof mac, sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(credential.data(), credential.size(), mac, sizeof mac, sodium_base64_VARIANT_ORIGINAL);
+  std::string credential(sodium_base64_ENCODED_LEN(sizeof mac, sodium_base64_VARIANT_ORIGINAL),
+                         '\0');
+  sodium_bin2base64(credential.data(), credential.size(), mac, sizeof mac,
+                    sodium_base64_VARIANT_ORIGINAL);
   credential.resize(credential.find('\0'));
-  return json{{"urls", json::array({"turn:127.0.0.1:3478?transport=udp", "turn:127.0.0.1:3478?transport=tcp"})},
+  return json{{"urls", json::array({"turn:127.0.0.1:3478?transport=udp",
+                                    "turn:127.0.0.1:3478?transport=tcp"})},
               {"username", user},
               {"credential", credential}};
 }
@@ -75,7 +82,8 @@ asio::awaitable<reply> start(request_context& ctx, stream_desk& desk) {
   auto account = account_of(ctx, text_member(*body, "token"));
   if (!account) co_return signed_out();
   auto target = text_member(*body, "target");
-  if (!target) co_return envelope_error(http::status::bad_request, 400, "target 须为文本（可为空）");
+  if (!target)
+    co_return envelope_error(http::status::bad_request, 400, "target 须为文本（可为空）");
   auto trimmed = trimmed_text_member(*body, "target").value_or("");
   if (!trimmed.empty())
     if (auto problem = push_target_problem(trimmed); !problem.empty())
@@ -89,8 +97,13 @@ asio::awaitable<reply> start(request_context& ctx, stream_desk& desk) {
       e.message = "已被新的推流替换";
     }
   }
-  stream_egress egress{desk.fresh_id("eg-"), random_hex(12), trimmed, *account, "waiting",
-                       "等待 WHIP 推流…", std::chrono::steady_clock::now()};
+  stream_egress egress{desk.fresh_id("eg-"),
+                       random_hex(12),
+                       trimmed,
+                       *account,
+                       "waiting",
+                       "等待 WHIP 推流…",
+                       std::chrono::steady_clock::now()};
   json data{{"egressId", egress.id},
             {"streamKey", egress.stream_key},
             {"whipUrl", ctx.state.public_base() + "/stream/whip?stream=" + egress.stream_key},
@@ -135,9 +148,11 @@ asio::awaitable<reply> whip(request_context& ctx, stream_desk& desk) {
   auto type = ctx.req[http::field::content_type];
   if (std::string_view(type.data(), type.size()).starts_with("application/sdp")) {
     if (!ctx.req.body().starts_with("v=0"))
-      co_return bytes_reply(http::status::bad_request, "text/plain; charset=utf-8", "请求体须为 SDP offer");
+      co_return bytes_reply(http::status::bad_request, "text/plain; charset=utf-8",
+                            "请求体须为 SDP offer");
     ++desk.whip_offers;
-    co_return bytes_reply(http::status::not_implemented, "text/plain; charset=utf-8", std::string(no_media_server));
+    co_return bytes_reply(http::status::not_implemented, "text/plain; charset=utf-8",
+                          std::string(no_media_server));
   }
   auto body = json_object_body(ctx.req);
   if (!body) co_return envelope_error(http::status::bad_request, 400, "请求体须为 JSON 对象");
@@ -145,7 +160,8 @@ asio::awaitable<reply> whip(request_context& ctx, stream_desk& desk) {
   if (!bearer || !bearer->starts_with("webrtc://"))
     co_return envelope_error(http::status::bad_request, 400, "bearer 须为 webrtc:// 推流地址");
   auto sdp = text_member(*body, "sdp");
-  if (!sdp || !sdp->starts_with("v=0")) co_return envelope_error(http::status::bad_request, 400, "sdp 须为 SDP offer");
+  if (!sdp || !sdp->starts_with("v=0"))
+    co_return envelope_error(http::status::bad_request, 400, "sdp 须为 SDP offer");
   ++desk.whip_offers;
   co_return envelope_error(http::status::not_implemented, 501, no_media_server);
 }
@@ -154,12 +170,23 @@ std::string html_escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -184,18 +211,21 @@ asio::awaitable<reply> player(request_context& ctx, stream_desk& desk) {
   if (egress) {
     const auto& e = desk.refreshed(*egress);
     live = e.state == "waiting" || e.state == "running";
-    body = "<p>推流 <code>" + html_escaped(e.stream_key) + "</code>：" + std::string(state_text(e.state)) + "</p><p>" +
-           html_escaped(e.message) + "</p><p>本地替身没有媒体服务，这里只显示推流状态，不播放画面。</p>";
+    body = "<p>推流 <code>" + html_escaped(e.stream_key) + "</code>：" +
+           std::string(state_text(e.state)) + "</p><p>" + html_escaped(e.message) +
+           "</p><p>本地替身没有媒体服务，这里只显示推流状态，不播放画面。</p>";
   } else {
-    body = "<p>没有这路推流" + (key ? "：<code>" + html_escaped(*key) + "</code>" : std::string()) + "</p>";
+    body = "<p>没有这路推流" + (key ? "：<code>" + html_escaped(*key) + "</code>" : std::string()) +
+           "</p>";
   }
-  std::string page = "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">" +
-                     std::string(live ? "<meta http-equiv=\"refresh\" content=\"3\">" : "") + "<title>" + title +
-                     "</title><style>body{font:16px sans-serif;margin:2em;background:#111;color:#eee}"
-                     "code{color:#8cf}</style></head><body><h1>" +
-                     title + "</h1>" + body + "</body></html>";
-  reply r = bytes_reply(egress ? http::status::ok : http::status::not_found, "text/html; charset=utf-8",
-                        std::move(page));
+  std::string page =
+      "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">" +
+      std::string(live ? "<meta http-equiv=\"refresh\" content=\"3\">" : "") + "<title>" + title +
+      "</title><style>body{font:16px sans-serif;margin:2em;background:#111;color:#eee}"
+      "code{color:#8cf}</style></head><body><h1>" +
+      title + "</h1>" + body + "</body></html>";
+  reply r = bytes_reply(egress ? http::status::ok : http::status::not_found,
+                        "text/html; charset=utf-8", std::move(page));
   r.set("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
   r.set(http::field::cache_control, "no-store");
   co_return r;
@@ -221,16 +251,22 @@ void add_stream_egress_routes(router& routes, std::shared_ptr<stream_desk> desk)
     const char* path;
     desk_handler handle;
   };
-  for (const auto& [method, path, handle] : {entry{http::verb::post, "/stream/start", start},
-                                             entry{http::verb::get, "/stream/status", status},
-                                             entry{http::verb::post, "/stream/stop", stop},
-                                             entry{http::verb::get, "/stream/turn", turn},
-                                             entry{http::verb::post, "/stream/whip", whip},
-                                             entry{http::verb::get, "/stream/player", player}}) {
-    routes.add({.method = method, .pattern = path, .throttled = false, .body_limit = 64 * 1024,
+  for (const auto& [method, path, handle] :
+       {entry{http::verb::post, "/stream/start", start},
+        entry{http::verb::get, "/stream/status", status},
+        entry{http::verb::post, "/stream/stop", stop}, entry{http::verb::get, "/stream/turn", turn},
+        entry{http::verb::post, "/stream/whip", whip},
+        entry{http::verb::get, "/stream/player", player}}) {
+    routes.add({.method = method,
+                .pattern = path,
+                .throttled = false,
+                .body_limit = 64 * 1024,
                 .handle = with_cors(desk, handle)});
     if (method == http::verb::post)
-      routes.add({.method = http::verb::options, .pattern = path, .throttled = false, .handle = preflight});
+      routes.add({.method = http::verb::options,
+                  .pattern = path,
+                  .throttled = false,
+                  .handle = preflight});
   }
 }
 

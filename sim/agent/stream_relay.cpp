@@ -32,7 +32,8 @@ stream_relay::stream_relay(beast::tcp_stream& stream, std::shared_ptr<stream_des
   beast::get_lowest_layer(ws_).expires_never();  // the socket keeps its own timers from here
   websocket::stream_base::timeout limits{};
   limits.handshake_timeout = handshake_timeout;
-  limits.idle_timeout = websocket::stream_base::none();  // the idle watch below sends a reason first
+  limits.idle_timeout =
+      websocket::stream_base::none();  // the idle watch below sends a reason first
   limits.keep_alive_pings = false;
   ws_.set_option(limits);
   ws_.read_message_max(max_message_bytes);
@@ -188,12 +189,14 @@ void stream_relay::fail(const std::string& message) {
 asio::awaitable<void> stream_relay::drain(std::shared_ptr<stream_relay>) {
   beast::error_code ec;
   while (!queue_.empty() && !ended_) {
-    co_await ws_.async_write(asio::buffer(queue_.front()), asio::redirect_error(asio::use_awaitable, ec));
+    co_await ws_.async_write(asio::buffer(queue_.front()),
+                             asio::redirect_error(asio::use_awaitable, ec));
     if (ec) break;
     queue_.pop_front();
   }
   if (!ec && !ended_ && close_after_queue_)
-    co_await ws_.async_close(websocket::close_code::policy_error, asio::redirect_error(asio::use_awaitable, ec));
+    co_await ws_.async_close(websocket::close_code::policy_error,
+                             asio::redirect_error(asio::use_awaitable, ec));
   writing_ = false;
 }
 

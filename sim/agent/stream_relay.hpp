@@ -27,7 +27,8 @@ class stream_relay : public std::enable_shared_from_this<stream_relay> {
   static constexpr std::size_t max_queued = 16;                // status texts waiting to be sent
   static constexpr std::size_t max_live = 8;                   // relays recording at once
   static constexpr std::chrono::seconds handshake_timeout{10};
-  static constexpr std::chrono::seconds idle_timeout{30};  // the recorder sends a chunk every second
+  static constexpr std::chrono::seconds idle_timeout{
+      30};  // the recorder sends a chunk every second
 
   stream_relay(beast::tcp_stream& stream, std::shared_ptr<stream_desk> desk);
 
@@ -41,7 +42,8 @@ class stream_relay : public std::enable_shared_from_this<stream_relay> {
   bool take_chunk(const char* data, std::size_t size);
   asio::awaitable<void> drain(std::shared_ptr<stream_relay> keep_alive);
   asio::awaitable<void> watch_idle(std::shared_ptr<stream_relay> keep_alive);
-  asio::awaitable<void> refuse_plainly(const request& req, http::status status, std::string_view message);
+  asio::awaitable<void> refuse_plainly(const request& req, http::status status,
+                                       std::string_view message);
 
   beast::websocket::stream<beast::tcp_stream&> ws_;
   std::shared_ptr<stream_desk> desk_;

@@ -10,8 +10,8 @@
 namespace gscope::standin {
 namespace {
 
-asio::awaitable<void> serve(beast::tcp_stream& stream, std::shared_ptr<stream_desk> desk, request req,
-                            shared_state& state) {
+asio::awaitable<void> serve(beast::tcp_stream& stream, std::shared_ptr<stream_desk> desk,
+                            request req, shared_state& state) {
   auto relay = std::make_shared<stream_relay>(stream, std::move(desk));
   co_await relay->run(req, state);
 }
@@ -25,9 +25,11 @@ void add_stream_relay_route(router& routes, std::shared_ptr<stream_desk> desk) {
               .body_limit = 0,
               .handle = [desk](request_context& ctx) -> asio::awaitable<reply> {
                 if (!beast::websocket::is_upgrade(ctx.req))
-                  co_return envelope_error(http::status::upgrade_required, 426, "请用 WebSocket 连接中转服务");
+                  co_return envelope_error(http::status::upgrade_required, 426,
+                                           "请用 WebSocket 连接中转服务");
                 reply r = bytes_reply(http::status::switching_protocols, "text/plain", "");
-                r.write_self = [desk, req = ctx.req, &state = ctx.state](beast::tcp_stream& stream) {
+                r.write_self = [desk, req = ctx.req,
+                                &state = ctx.state](beast::tcp_stream& stream) {
                   return serve(stream, desk, req, state);
                 };
                 co_return r;
