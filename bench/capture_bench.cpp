@@ -5,8 +5,8 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -16,7 +16,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// CPU time of this thread: the machine is shared, and waiting for a core is not the
+// conversion's cost.
+double thread_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // A picture with edges and gradients, closer to a window than flat colour or noise.
 std::vector<std::uint8_t> picture(std::uint32_t width, std::uint32_t height) {
@@ -33,14 +39,14 @@ std::vector<std::uint8_t> picture(std::uint32_t width, std::uint32_t height) {
   return bgrx;
 }
 
-// Milliseconds per call, the median of 5 rounds of `runs` calls.
+// CPU milliseconds per call, the median of 5 rounds of `runs` calls.
 template <typename F>
 double per_call_ms(int runs, F&& f) {
   std::vector<double> rounds;
   for (int r = 0; r < 5; ++r) {
-    const auto start = Clock::now();
+    const double start = thread_ms();
     for (int i = 0; i < runs; ++i) f();
-    rounds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs);
+    rounds.push_back((thread_ms() - start) / runs);
   }
   std::sort(rounds.begin(), rounds.end());
   return rounds[2];

@@ -56,6 +56,57 @@ TEST(TriangleResampler, WeighsNeighboursByDistanceOverTheRatio) {
   EXPECT_EQ(resample_row({0, 255}, 1), (std::vector<int>{128}));
 }
 
+// The filter as the rule reads, in doubles and without any shortcut, one axis at a time.
+std::vector<double> reference_axis(const std::vector<double>& in, std::size_t out) {
+  const double ratio = double(in.size()) / out, support = std::max(ratio, 1.0);
+  std::vector<double> result(out);
+  for (std::size_t o = 0; o < out; ++o) {
+    const double centre = (o + 0.5) * ratio;
+    double sum = 0, weight_sum = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const double distance = std::abs(i + 0.5 - centre);
+      if (distance >= support) continue;
+      sum += (1 - distance / support) * in[i];
+      weight_sum += 1 - distance / support;
+    }
+    result[o] = sum / weight_sum;
+  }
+  return result;
+}
+
+TEST(TriangleResampler, MatchesTheRuleOnPicturesOfManyShapes) {
+  struct Case {
+    std::uint32_t in_w, in_h, out_w, out_h;
+  };
+  for (const Case c : {Case{7, 5, 3, 2}, Case{13, 9, 5, 4}, Case{40, 3, 17, 3}, Case{9, 30, 4, 7}, Case{5, 5, 8, 8}}) {
+    std::vector<std::uint8_t> pixels(std::size_t{c.in_w} * c.in_h * 4);
+    std::uint32_t state = c.in_w * 31 + c.in_h;
+    for (auto& p : pixels) p = static_cast<std::uint8_t>((state = state * 1103515245 + 12345) >> 23);
+    const std::vector<std::uint8_t> out =
+        triangle_resample({pixels.data(), c.in_w, c.in_h, c.in_w * 4u, pixels.size()}, c.out_w, c.out_h);
+    for (int channel = 0; channel < 4; ++channel) {
+      // Columns first (the vertical pass), then each resulting row.
+      std::vector<std::vector<double>> columns(c.in_w);
+      for (std::uint32_t x = 0; x < c.in_w; ++x) {
+        std::vector<double> column;
+        for (std::uint32_t y = 0; y < c.in_h; ++y) column.push_back(pixels[(y * c.in_w + x) * 4 + channel]);
+        columns[x] = reference_axis(column, c.out_h);
+      }
+      for (std::uint32_t y = 0; y < c.out_h; ++y) {
+        std::vector<double> row;
+        for (std::uint32_t x = 0; x < c.in_w; ++x) row.push_back(columns[x][y]);
+        const std::vector<double> expected = reference_axis(row, c.out_w);
+        for (std::uint32_t x = 0; x < c.out_w; ++x) {
+          const double want = std::clamp(std::round(expected[x]), 0.0, 255.0);
+          // Single against double precision may land on either side of a half.
+          EXPECT_NEAR(out[(y * c.out_w + x) * 4 + channel], want, 1)
+              << c.in_w << "x" << c.in_h << " at " << x << "," << y << " channel " << channel;
+        }
+      }
+    }
+  }
+}
+
 struct Decoded {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;
