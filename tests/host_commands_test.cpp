@@ -85,7 +85,8 @@ TEST_F(CommandTableTest, ListsEachCommandWithItsArgumentsAndClass) {
       {"local_push_start", {{"target", Text}, {"width", U32}, {"height", U32}, {"fps", U32}}, Background},
       {"local_push_stop", {}, Inline},
       {"local_push_status", {}, Inline},
-      {"relaunch_chrome_antithrottle", {}, Inline},
+      // Background on purpose: its 1.8 s wait must not freeze the windows.
+      {"relaunch_chrome_antithrottle", {}, Background},
       {"get_endpoints", {}, Inline},
       {"app_install_warning", {}, Inline},
       {"app_restart", {}, Inline},
@@ -159,10 +160,12 @@ TEST_F(CommandTableTest, IgnoresUnknownArgumentKeys) {
   EXPECT_TRUE(outcome.value.contains("apiBase"));
 }
 
-TEST_F(CommandTableTest, CommandsNotInThisVersionSayWhy) {
-  CommandOutcome outcome = call("local_push_stop", json::object());
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.error, "local_push_stop: not available in this version of the host");
+TEST_F(CommandTableTest, LocalPushIsIdleUntilStartedAndAfterStop) {
+  EXPECT_EQ(call("local_push_status", json::object()).value, "idle");
+  CommandOutcome stopped = call("local_push_stop", json::object());
+  ASSERT_TRUE(stopped.ok) << stopped.error;
+  EXPECT_TRUE(stopped.value.is_null());
+  EXPECT_EQ(call("local_push_status", json::object()).value, "idle");
 }
 
 // Records what app_restart asks of the shell, in order.

@@ -2,7 +2,9 @@
 // mode each implement it.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "command.hpp"
 #include "shutdown_steps.hpp"
@@ -25,6 +27,11 @@ class ShellControl {
 
   // Where features register what must stop when the main window closes.
   virtual ShutdownSteps& shutdown_steps() = 0;
+
+  // The origins the application's own page is served from, exactly as a browser sends them
+  // in an Origin header: the desktop window's scheme unless the shell serves it elsewhere.
+  // Loopback servers of the host accept only these.
+  virtual std::vector<std::string> page_origins() const { return {"gscope://app"}; }
 };
 
 }  // namespace gscope

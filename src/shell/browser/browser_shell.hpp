@@ -38,6 +38,10 @@ class BrowserShell final : public ShellControl, private WindowBackend {
   void exit(int code) override;
   void release_single_instance() override {}
   ShutdownSteps& shutdown_steps() override { return shutdown_steps_; }
+  std::vector<std::string> page_origins() const override {
+    const std::string port = std::to_string(access_.port());
+    return {"http://127.0.0.1:" + port, "http://localhost:" + port};
+  }
 
   // For the sessions, on the event thread.
   const BrowserAccess& access() const { return access_; }

@@ -1,0 +1,26 @@
+#include "ffmpeg_command.hpp"
+
+namespace gscope::localpush {
+
+std::string_view output_format(std::string_view target) {
+  std::string_view scheme = target.substr(0, target.find("://"));
+  return scheme == "srt" ? "mpegts" : "flv";
+}
+
+std::vector<std::string> ffmpeg_arguments(const PushRequest& request, unsigned short audio_port) {
+  const std::string size = std::to_string(request.width) + "x" + std::to_string(request.height);
+  const std::string audio_input = "tcp://127.0.0.1:" + std::to_string(audio_port) + "?listen=1";
+  return {
+      "-hide_banner", "-loglevel", "error",
+      // Video: raw RGBA frames on standard input, stamped by their count at the given rate.
+      "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-r", std::to_string(request.fps), "-i", "pipe:0",
+      // Sound: raw PCM that ffmpeg receives by listening on the loopback port.
+      "-f", "s16le", "-ar", "48000", "-ac", "2", "-i", audio_input,
+      "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency",
+      "-b:v", "1500k", "-maxrate", "1500k", "-bufsize", "3000k",
+      "-c:a", "aac", "-b:a", "128k",
+      "-f", std::string(output_format(request.target)), request.target,
+  };
+}
+
+}  // namespace gscope::localpush

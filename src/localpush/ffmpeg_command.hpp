@@ -1,0 +1,20 @@
+// The encoder's command line. It is fixed argument by argument because the page's sender
+// and the ingest servers rely on exactly these inputs and encoder settings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "push_request.hpp"
+
+namespace gscope::localpush {
+
+// "mpegts" when the scheme (the text before the first "://", or all of it) is exactly "srt",
+// else "flv". Case-sensitive on purpose: the page only sends lower-case schemes.
+std::string_view output_format(std::string_view target);
+
+// The arguments after the program name, in order.
+std::vector<std::string> ffmpeg_arguments(const PushRequest& request, unsigned short audio_port);
+
+}  // namespace gscope::localpush
