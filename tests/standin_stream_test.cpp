@@ -338,7 +338,8 @@ TEST(StandinStream, RelayRecordsTheWebMItReceives) {
 }
 
 TEST(StandinStream, RelayRefusesWhatNoPageShouldSend) {
-  standin_process s({"--test-routes"});
+  scratch_dir scratch;
+  standin_process s({"--test-routes", "--stream-dir", scratch.path.string()});
   std::string token = token_of(s);
   const std::string good = "rtmp://live.example.com/app/key";
   const std::string webm_head("\x1A\x45\xDF\xA3", 4);
