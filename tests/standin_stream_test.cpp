@@ -387,9 +387,15 @@ TEST(StandinStream, RelayRefusesWhatNoPageShouldSend) {
     relay.send(oversize.data(), oversize.size());
     EXPECT_EQ(relay.next(), std::nullopt);
     EXPECT_EQ(relay.close_code, websocket::close_code::too_big);
-    json last = test_control(s, "/__test/stream")["recordings"].back();
+    json last = json::object();
+    for (int i = 0; i < 100 && last.value("state", "") != "error"; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      last = test_control(s, "/__test/stream")["recordings"].back();
+    }
     EXPECT_EQ(last["bytes"], 0);
     EXPECT_EQ(last["state"], "error");
+    EXPECT_EQ(last["path"], "");  // no empty file left
+    EXPECT_TRUE(fs::is_empty(scratch.path));
   }
 
   // A page of another origin is turned away before the handshake.

@@ -114,6 +114,12 @@ asio::awaitable<void> stream_relay::run(const request& req, shared_state& state)
   }
   if (live(*record_)) record_->state = "closed";
   file_.close();
+  if (record_->bytes == 0 && !record_->path.empty()) {
+    // Nothing was recorded: leave no empty file behind.
+    std::error_code ignored;
+    std::filesystem::remove(record_->path, ignored);
+    record_->path.clear();
+  }
 
   // Nothing may touch the stream once this returns: cut a write still in flight and wait.
   ended_ = true;
