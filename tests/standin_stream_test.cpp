@@ -283,9 +283,14 @@ TEST(StandinStream, RefusalsCarryTheAgentsMessage) {
   auto proxy = post(s, "/stream/whip", {{"bearer", "webrtc://push.example/live/k"}, {"sdp", "v=0\r\n"}});
   EXPECT_EQ(proxy.status, 501u);
   EXPECT_NE(proxy.json()["message"].get<std::string>().find("WHIP"), std::string::npos);
-  auto plain = agent(s, http::verb::post, "/stream/whip?stream=k", "v=0\r\n", {{"Content-Type", "application/sdp"}});
-  EXPECT_EQ(plain.status, 501u);
-  EXPECT_NE(plain.body.find("WebRTC"), std::string::npos);
+  // The standard form, at the WHIP address a start handed out (and only there).
+  std::string key = test_control(s, "/__test/stream")["egresses"][0]["streamKey"];
+  for (const auto& [stream, status] : {std::pair{key, 501u}, std::pair{std::string("nope"), 404u}}) {
+    auto plain =
+        agent(s, http::verb::post, "/stream/whip?stream=" + stream, "v=0\r\n", {{"Content-Type", "application/sdp"}});
+    EXPECT_EQ(plain.status, status) << plain.body;
+    if (status == 501u) EXPECT_NE(plain.body.find("WebRTC"), std::string::npos);
+  }
   EXPECT_EQ(post(s, "/stream/whip", {{"bearer", "rtmp://x/y"}, {"sdp", "v=0\r\n"}}).status, 400u);
   EXPECT_EQ(test_control(s, "/__test/stream")["whipOffers"], 2);
 

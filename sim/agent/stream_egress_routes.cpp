@@ -147,6 +147,9 @@ asio::awaitable<reply> turn(request_context& ctx, stream_desk& desk) {
 asio::awaitable<reply> whip(request_context& ctx, stream_desk& desk) {
   auto type = ctx.req[http::field::content_type];
   if (std::string_view(type.data(), type.size()).starts_with("application/sdp")) {
+    auto key = ctx.target.param("stream");
+    if (!key || !desk.find_key(*key))
+      co_return bytes_reply(http::status::not_found, "text/plain; charset=utf-8", "推流任务不存在");
     if (!ctx.req.body().starts_with("v=0"))
       co_return bytes_reply(http::status::bad_request, "text/plain; charset=utf-8",
                             "请求体须为 SDP offer");
