@@ -52,6 +52,13 @@ class RecordingShell final : public ShellControl {
     });
     return found;
   }
+  std::vector<json> all(const std::string& event) {
+    std::lock_guard lock(mutex_);
+    std::vector<json> found;
+    for (const auto& [name, payload] : events_)
+      if (name == event) found.push_back(payload);
+    return found;
+  }
   std::size_t count() {
     std::lock_guard lock(mutex_);
     return events_.size();
@@ -75,6 +82,7 @@ class TestWindow {
     if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
   }
   ~TestWindow() { close(); }
+  void signal(int number) { kill(pid_, number); }
   void close() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
@@ -128,13 +136,39 @@ TEST_F(CaptureSessionTest, StoppingWithNothingRunningSucceedsAndMissingWindowsAr
   EXPECT_EQ(shell_.count(), 0u);
 }
 
+// The sound of several blocks, left channel only.
+std::vector<double> left_channel(const std::vector<json>& blocks) {
+  std::vector<double> samples;
+  for (const json& block : blocks) {
+    const auto pcm = std::get<std::string>(base64_decode(block["data"].get<std::string>()));
+    for (std::size_t i = 0; i + 3 < pcm.size(); i += 4)
+      samples.push_back(
+          static_cast<std::int16_t>(static_cast<std::uint8_t>(pcm[i]) | static_cast<std::uint8_t>(pcm[i + 1]) << 8));
+  }
+  return samples;
+}
+
+// The power of one frequency in a stretch of sound (Goertzel over a Hann window, so that a
+// strong tone does not leak into the frequencies beside it).
+double tone_power(const std::vector<double>& samples, double hertz) {
+  const double coefficient = 2 * std::cos(2 * M_PI * hertz / 48000);
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double window = 0.5 - 0.5 * std::cos(2 * M_PI * i / samples.size());
+    const double s0 = window * samples[i] + coefficient * s1 - s2;
+    s2 = s1, s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
 struct Rgb {
   int r, g, b;
 };
 
 TEST_F(CaptureSessionTest, CapturesAListedWindowWithItsSoundUntilItCloses) {
-  TestWindow second({"采集测试 B"});
-  TestWindow window({"采集测试 A", "--tone"});
+  // A plays 440 Hz from the start; B plays 1000 Hz only once told, while it is captured.
+  TestWindow second({"采集测试 B", "--tone", "1000", "--tone-on-signal"});
+  TestWindow window({"采集测试 A", "--tone", "440"});
   const auto entry = listed("采集测试 A");
   ASSERT_TRUE(entry) << "the test window was not listed";
   ASSERT_TRUE(listed("采集测试 B"));
@@ -188,16 +222,22 @@ TEST_F(CaptureSessionTest, CapturesAListedWindowWithItsSoundUntilItCloses) {
   EXPECT_TRUE(shell_.wait_for("capture://audio", loud)) << "no sound of the window arrived";
   EXPECT_EQ(shell_.wait_for("capture://audio").value()["seq"], 0);
 
-  // The extra audio source on the same window runs beside the capture.
-  const CommandOutcome audio = call("capture_audio_start", id);
+  // The extra audio source on the second window runs beside the capture, and takes up its
+  // sound stream once it appears, without the first window's tone.
+  const CommandOutcome audio = call("capture_audio_start", {{"windowId", (*listed("采集测试 B"))["id"]}});
   ASSERT_TRUE(audio.ok) << audio.error;
   EXPECT_EQ(audio.value, true);
-  EXPECT_TRUE(shell_.wait_for("capture://audio2", loud)) << "no sound on the extra source";
+  second.signal(SIGUSR1);
+  ASSERT_TRUE(shell_.wait_for("capture://audio2", loud)) << "no sound on the extra source";
+  std::this_thread::sleep_for(200ms);
+  const std::vector<double> heard = left_channel(shell_.all("capture://audio2"));
+  EXPECT_GT(tone_power(heard, 1000), 100 * tone_power(heard, 440)) << "the extra source hears the other window";
 
   window.close();
   const auto error = shell_.wait_for("capture://error");
   ASSERT_TRUE(error);
   EXPECT_EQ((*error)["message"], "窗口采集已中断：窗口已关闭");
+  second.close();
   const auto audio_error = shell_.wait_for("capture://audio2-error");
   ASSERT_TRUE(audio_error);
   EXPECT_EQ((*audio_error)["message"], "音频源采集已中断：窗口已关闭");

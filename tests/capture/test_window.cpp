@@ -1,7 +1,9 @@
 // A small X client the capture tests look at: one window with a title and class, four
 // colour bands of known values, and optionally a steady 440 Hz tone played through the sound
 // server under its own process, as a program the user might capture would.
-// Usage: capture_test_window TITLE [--tone]   (ends on SIGTERM or when its window is closed)
+// Usage: capture_test_window TITLE [--tone HZ] [--tone-on-signal]
+//   --tone HZ: play a sine of HZ from the start; with --tone-on-signal only from SIGUSR1 on
+//   (a sound stream that appears while a capture already runs). Ends on SIGTERM.
 #include <pulse/simple.h>
 #include <xcb/xcb.h>
 
@@ -26,8 +28,10 @@ constexpr std::uint16_t kWidth = 320, kHeight = 200;
 constexpr std::uint32_t kBands[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff};
 
 std::atomic<bool> running{true};
+std::atomic<bool> playing{true};
 
-void play_tone() {
+void play_tone(double hertz) {
+  while (running && !playing) usleep(10000);
   const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
   int error = 0;
   std::unique_ptr<pa_simple, void (*)(pa_simple*)> sound(
@@ -42,7 +46,7 @@ void play_tone() {
   std::uint64_t t = 0;
   while (running) {
     for (std::size_t i = 0; i < block.size(); i += 2, ++t) {
-      const double v = 0.5 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(t) / 48000.0);
+      const double v = 0.5 * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(t) / 48000.0);
       block[i] = block[i + 1] = static_cast<std::int16_t>(std::lround(v * 32767));
     }
     if (pa_simple_write(sound.get(), block.data(), block.size() * 2, &error) < 0) return;
@@ -70,12 +74,18 @@ void paint(xcb_connection_t* c, xcb_window_t window, xcb_gcontext_t gc) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s TITLE [--tone]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s TITLE [--tone HZ] [--tone-on-signal]\n", argv[0]);
     return 2;
   }
   const std::string title = argv[1];
-  const bool tone = argc > 2 && std::string(argv[2]) == "--tone";
+  double hertz = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--tone" && i + 1 < argc) hertz = std::atof(argv[++i]);
+    if (arg == "--tone-on-signal") playing = false;
+  }
   std::signal(SIGTERM, [](int) { running = false; });
+  std::signal(SIGUSR1, [](int) { playing = true; });
 
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 1;
@@ -101,7 +111,7 @@ int main(int argc, char** argv) {
   xcb_flush(c);
 
   std::thread sound;
-  if (tone) sound = std::thread(play_tone);
+  if (hertz > 0) sound = std::thread(play_tone, hertz);
   // Events are polled so that SIGTERM ends the loop promptly.
   while (running) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {

@@ -13,10 +13,17 @@ cleanup() {
 trap cleanup EXIT
 
 exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 10 display <&5 || { echo "Xvfb did not start"; cat "$workdir/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
+wait_for() {  # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do ((SECONDS < deadline)) || return 1; sleep 0.1; done
+}
+# -noreset: the server would otherwise reset whenever its last client leaves (the probe
+# below), refusing whoever connects meanwhile. The window manager comes once it answers.
+wait_for 10 xprop -root -len 0 _NET_CLIENT_LIST >/dev/null 2>&1 || { echo "X server does not answer"; cat "$workdir/xvfb.log"; exit 1; }
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 pids+=($!)
 
@@ -33,11 +40,7 @@ ready() {
   # The window manager is up once it publishes its client list (empty at first).
   xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'WINDOW' && pactl info >/dev/null 2>&1
 }
-deadline=$((SECONDS + 10))
-until ready; do
-  ((SECONDS < deadline)) || { echo "desktop did not come up"; cat "$workdir"/*.log; exit 1; }
-  sleep 0.1
-done
+wait_for 10 ready || { echo "desktop did not come up"; cat "$workdir"/*.log; exit 1; }
 "$@"
 code=$?
 [[ $code -eq 0 ]] || tail -n 20 "$workdir"/*.log
