@@ -29,8 +29,6 @@ std::variant<std::unique_ptr<WindowGrabber>, std::string> WindowGrabber::open(st
       xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 2), nullptr));
   if (!version || (version->major_version == 0 && version->minor_version < 2))
     return std::string("X 服务器的 Composite 扩展版本过旧");
-  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-  if (!shm || !shm->present) return std::string("X 服务器不支持共享内存（MIT-SHM）");
   // Automatic redirection: the server still draws the window on screen as before, and
   // several clients may ask for it at once.
   XError error(
@@ -69,25 +67,40 @@ WindowGrabber::Grab WindowGrabber::grab() {
   if (error) return Skipped{};  // not viewable right now (minimised)
 
   const std::size_t needed = std::size_t{width} * height * 4;
-  if (!segment_ || segment_->size() < needed) {
+  if (!shm_refused_ && (!segment_ || segment_->size() < needed)) {
     segment_.reset();
-    segment_ = ShmSegment::attach(c, needed);
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+    if (shm && shm->present) segment_ = ShmSegment::attach(c, needed);
+    shm_refused_ = !segment_;
   }
-  XReply<xcb_shm_get_image_reply_t> image;
+  const auto w16 = static_cast<std::uint16_t>(width), h16 = static_cast<std::uint16_t>(height);
+  std::uint8_t depth = 0;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  raw = nullptr;
   if (segment_) {
-    raw = nullptr;
-    image.reset(xcb_shm_get_image_reply(
-        c,
-        xcb_shm_get_image(c, pixmap, 0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0),
-        &raw));
-    error.reset(raw);
+    XReply<xcb_shm_get_image_reply_t> image(xcb_shm_get_image_reply(
+        c, xcb_shm_get_image(c, pixmap, 0, 0, w16, h16, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0), &raw));
+    if (image) {
+      depth = image->depth;
+      data = segment_->data();
+      size = segment_->size();
+    }
+  } else {
+    image_.reset(
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, w16, h16, ~0u), &raw));
+    if (image_) {
+      depth = image_->depth;
+      data = xcb_get_image_data(image_.get());
+      size = static_cast<std::size_t>(xcb_get_image_data_length(image_.get()));
+    }
   }
+  error.reset(raw);
   xcb_free_pixmap(c, pixmap);
-  if (!image || error || !picture_format_known(image->depth)) return Skipped{};
+  if (!data || error || !picture_format_known(depth)) return Skipped{};
   const ChannelOrder order =
       x_->setup()->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST ? ChannelOrder::Bgrx : ChannelOrder::Xrgb;
-  return PixelView{segment_->data(), width, height, std::size_t{width} * 4, segment_->size(), order};
+  return PixelView{data, width, height, std::size_t{width} * 4, size, order};
 }
 
 }  // namespace gscope::capture

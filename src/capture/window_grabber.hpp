@@ -1,6 +1,7 @@
 // Takes pictures of one window through the Composite extension: the server keeps the
 // window's content in an off-screen pixmap even where other windows cover it, and each
-// picture is copied out of that pixmap through shared memory.
+// picture is copied out of that pixmap through shared memory (or, where the server cannot
+// share memory with us, in the reply).
 #pragma once
 
 #include <memory>
@@ -24,7 +25,7 @@ class WindowGrabber {
   };
   using Grab = std::variant<PixelView, Skipped, Gone>;
 
-  // Fails with the reason when the server lacks Composite or shared memory.
+  // Fails with the reason when the server lacks Composite.
   static std::variant<std::unique_ptr<WindowGrabber>, std::string> open(std::unique_ptr<XConnection> x,
                                                                         xcb_window_t window);
   ~WindowGrabber();
@@ -41,6 +42,8 @@ class WindowGrabber {
   std::unique_ptr<XConnection> x_;
   xcb_window_t window_;
   std::unique_ptr<ShmSegment> segment_;  // goes before the connection it was attached on
+  bool shm_refused_ = false;             // e.g. a server on another machine: pictures by reply
+  XReply<xcb_get_image_reply_t> image_;  // the last picture taken without shared memory
 };
 
 }  // namespace gscope::capture

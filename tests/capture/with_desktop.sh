@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Runs a command on a desktop of its own: Xvfb with openbox, and a PulseAudio with a null sink
 # in a private runtime folder (so it never meets the user's sound server). Everything started
-# here is ended when the command ends. Usage: with_desktop.sh COMMAND...
+# here is ended when the command ends. Usage: with_desktop.sh [--no-shm] COMMAND...
+# --no-shm: an X server without shared memory, as a display on another machine would be.
 set -uo pipefail
+server_options=()
+if [[ ${1:-} == --no-shm ]]; then
+  server_options+=(-extension MIT-SHM)
+  shift
+fi
 workdir=$(mktemp -d)
 pids=()
 cleanup() {
@@ -13,7 +19,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset "${server_options[@]}" >"$workdir/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 10 display <&5 || { echo "Xvfb did not start"; cat "$workdir/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
