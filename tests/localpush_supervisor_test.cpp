@@ -56,7 +56,7 @@ TEST(FfmpegCommand, IsTheFixedArgumentListWithSizeRatePortAndTarget) {
   const std::vector<std::string> expected = {
       "-hide_banner", "-loglevel", "error",
       "-f", "rawvideo", "-pix_fmt", "rgba", "-s", "1280x720", "-r", "15", "-i", "pipe:0",
-      "-f", "s16le", "-ar", "48000", "-ac", "2", "-i", "tcp://127.0.0.1:40123?listen=1",
+      "-f", "s16le", "-ar", "48000", "-ac", "2", "-probesize", "32", "-analyzeduration", "0", "-i", "tcp://127.0.0.1:40123?listen=1",
       "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency",
       "-b:v", "1500k", "-maxrate", "1500k", "-bufsize", "3000k",
       "-c:a", "aac", "-b:a", "128k",

@@ -14,8 +14,10 @@ std::vector<std::string> ffmpeg_arguments(const PushRequest& request, unsigned s
       "-hide_banner", "-loglevel", "error",
       // Video: raw RGBA frames on standard input, stamped by their count at the given rate.
       "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-r", std::to_string(request.fps), "-i", "pipe:0",
-      // Sound: raw PCM that ffmpeg receives by listening on the loopback port.
-      "-f", "s16le", "-ar", "48000", "-ac", "2", "-i", audio_input,
+      // Sound: raw PCM that ffmpeg receives by listening on the loopback port. Its format is
+      // fully given, so ffmpeg must not first read seconds of it to analyse the stream: the
+      // host writes frames with blocking calls and cannot pass sound while ffmpeg waits for it.
+      "-f", "s16le", "-ar", "48000", "-ac", "2", "-probesize", "32", "-analyzeduration", "0", "-i", audio_input,
       "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency",
       "-b:v", "1500k", "-maxrate", "1500k", "-bufsize", "3000k",
       "-c:a", "aac", "-b:a", "128k",
