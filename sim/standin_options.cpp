@@ -44,11 +44,11 @@ po::options_description describe(standin_options& o, numbers& n) {
       "folder whose manifest.json, policy.json and packages the update server serves")(
       "stream-dir", po::value(&o.stream_dir),
       "folder where the cloud agent's relay writes one WebM file per stream (default: a new private "
-      "folder under the temporary directory)")(
-      "demo-user-password", po::value(&o.demo.user)->default_value(o.demo.user),
-      "password of the demo user account")("demo-expert-password",
-                                           po::value(&o.demo.expert)->default_value(o.demo.expert),
-                                           "password of the demo certified-expert account");
+      "folder under the temporary directory)")("demo-user-password",
+                                               po::value(&o.demo.user)->default_value(o.demo.user),
+                                               "password of the demo user account")(
+      "demo-expert-password", po::value(&o.demo.expert)->default_value(o.demo.expert),
+      "password of the demo certified-expert account");
   d.add_options()("start-time", po::value(&o.matchday.start_time),
                   "simulated start of the match day, a UTC time such as 2025-05-10T12:00:00Z "
                   "(default: now); with the seed it fixes the whole day")(

@@ -20,7 +20,8 @@ struct standin_options {
   unsigned rate_limit = 0;             // requests per token and 10 s window; 0: off
   bool test_routes = false;
   std::string update_dir;  // manifest.json, policy.json and packages the update server serves
-  std::string stream_dir;  // where the agent's relay writes its recordings ("" = a private temp folder)
+  std::string
+      stream_dir;  // where the agent's relay writes its recordings ("" = a private temp folder)
   demo_passwords demo{"demo123456", "expert123456"};  // printed at start so people can sign in
   matchday_options matchday;  // the simulated match day: its start and speed
 };

@@ -27,15 +27,18 @@ std::vector<std::string> connect_sources(const std::string& policy) {
 }
 
 TEST(AgentBase, IsAnOriginThePagePolicyLetsItFetch) {
-  const char* bases[] = {"http://127.0.0.1:8123/api/predictx", "https://staging.example/api/", "http://api.goalscope.cn/api/predictx",
-                         "127.0.0.1:8123/api", nullptr};
+  const char* bases[] = {"http://127.0.0.1:8123/api/predictx", "https://staging.example/api/",
+                         "http://api.goalscope.cn/api/predictx", "127.0.0.1:8123/api", nullptr};
   for (const char* base : bases) {
-    if (base) setenv("GSCOPE_API_BASE", base, 1);
-    else unsetenv("GSCOPE_API_BASE");
+    if (base)
+      setenv("GSCOPE_API_BASE", base, 1);
+    else
+      unsetenv("GSCOPE_API_BASE");
     std::string agent = current_endpoints().agent_base;
     EXPECT_FALSE(agent.ends_with("/")) << agent;
     auto sources = connect_sources(content_security_policy({}));
-    EXPECT_NE(std::find(sources.begin(), sources.end(), agent), sources.end()) << (base ? base : "(unset)") << " → " << agent;
+    EXPECT_NE(std::find(sources.begin(), sources.end(), agent), sources.end())
+        << (base ? base : "(unset)") << " → " << agent;
   }
   unsetenv("GSCOPE_API_BASE");
 }
@@ -96,7 +99,8 @@ TEST(StandInAgent, ServesTheTemplateToThePageOriginsOnly) {
       {"https://elsewhere.example", ""},
   };
   for (const Case& c : cases) {
-    HttpResult result = shared_http_client().send({"GET", standin.base_url() + "/templates", {{"Origin", c.origin}}, {}});
+    HttpResult result =
+        shared_http_client().send({"GET", standin.base_url() + "/templates", {{"Origin", c.origin}}, {}});
     const auto& reply = std::get<HttpResponse>(result);
     ASSERT_EQ(reply.status, 200);
     auto envelope = nlohmann::json::parse(reply.body);

@@ -16,7 +16,8 @@ TEST(LlmConfigReader, AcceptsWellFormedConfigurations) {
   };
   const Case cases[] = {
       {R"({"baseUrl":"http://h/v1","model":"m"})", {"http://h/v1", "m", false, "", ""}},
-      {R"( {"model":"m","baseUrl":"","enableSearch":true,"platformKey":"p","userKey":"u"} )" "\n\t",
+      {R"( {"model":"m","baseUrl":"","enableSearch":true,"platformKey":"p","userKey":"u"} )"
+       "\n\t",
        {"", "m", true, "p", "u"}},
       // Keys it does not know are passed over, whatever they hold.
       {R"({"baseUrl":"b","model":"m","extra":{"model":1,"nested":[null,{"a":[]}]},"n":3.5,"t":null})",
@@ -25,7 +26,8 @@ TEST(LlmConfigReader, AcceptsWellFormedConfigurations) {
   };
   for (const Case& c : cases) {
     auto read = read_llm_config(c.text);
-    ASSERT_TRUE(std::holds_alternative<LlmConfig>(read)) << c.text << ": " << std::get<LlmConfigError>(read).description;
+    ASSERT_TRUE(std::holds_alternative<LlmConfig>(read))
+        << c.text << ": " << std::get<LlmConfigError>(read).description;
     const auto& config = std::get<LlmConfig>(read);
     EXPECT_EQ(config.base_url, c.expected.base_url) << c.text;
     EXPECT_EQ(config.model, c.expected.model) << c.text;

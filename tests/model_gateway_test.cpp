@@ -23,7 +23,8 @@ using nlohmann::ordered_json;
 
 constexpr const char* user_key = "uk-user-key-9931";
 constexpr const char* platform_key = "pk-platform-key-4417";
-const std::string prompt = "比赛：皇家布达佩斯 vs 布拉格城（欧联）\n开赛时间：2026-12-14 20:00\n用户推荐方向：让胜负 · 客队";
+const std::string prompt =
+    "比赛：皇家布达佩斯 vs 布拉格城（欧联）\n开赛时间：2026-12-14 20:00\n用户推荐方向：让胜负 · 客队";
 
 // A command's outcome: its JSON result, or its error text.
 struct Outcome {
@@ -105,13 +106,17 @@ TEST_F(ModelGatewayTest, ConfigurationsAreCheckedInOrderBeforeAnythingIsSent) {
       {R"({"baseUrl":"/","model":"m","userKey":"uk-user-key-9931"})", false, "LLM 请求: ", true},
   };
   for (const Case& c : cases) {
-    if (c.config) configure(with_base(*c.config, standin_.base_url()));
-    else store_->clear(llm_config_account);
+    if (c.config)
+      configure(with_base(*c.config, standin_.base_url()));
+    else
+      store_->clear(llm_config_account);
     Outcome outcome = generate(c.use_platform_key);
     std::string label = c.config.value_or("(none)") + (c.use_platform_key ? " platform" : " own");
     ASSERT_FALSE(outcome.result) << label;
-    if (c.prefix_only) EXPECT_TRUE(outcome.error.starts_with(c.error)) << label << ": " << outcome.error;
-    else EXPECT_EQ(outcome.error, c.error) << label;
+    if (c.prefix_only)
+      EXPECT_TRUE(outcome.error.starts_with(c.error)) << label << ": " << outcome.error;
+    else
+      EXPECT_EQ(outcome.error, c.error) << label;
     EXPECT_EQ(outcome.error.find("key-"), std::string::npos) << outcome.error;
   }
   EXPECT_TRUE(recorded()["chat"].empty()) << "nothing reaches the service before the checks pass";
@@ -124,8 +129,8 @@ TEST_F(ModelGatewayTest, SendsTheChosenKeyAndTheBodyInKeyOrderToTheTrimmedAddres
     std::string key_tail;
     std::string body;  // as the service parsed it, keys in received order
   };
-  const std::string messages = R"("messages":[{"content":"系统","role":"system"},{"content":")" +
-                               ordered_json(prompt).dump().substr(1);
+  const std::string messages =
+      R"("messages":[{"content":"系统","role":"system"},{"content":")" + ordered_json(prompt).dump().substr(1);
   const Case cases[] = {
       {R"({"baseUrl":"{base}/v1/","model":"m1","userKey":"uk-user-key-9931"})", false, "9931",
        "{" + messages + R"(,"role":"user"}],"model":"m1","temperature":0.7})"},

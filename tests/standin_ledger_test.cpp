@@ -103,7 +103,10 @@ TEST(StandinLedger, SignalsComeNewestFirstAndSettleByTheirScores) {
     EXPECT_EQ(r["clvPositive"].get<bool>(), r["clvValue"].get<double>() > 0);
     const std::map<std::string, double> expected{{"WIN", std::round((odds - 1) * 100) / 100},
                                                  {"WIN_HALF", std::round((odds - 1) * 50) / 100},
-                                                 {"PUSH", 0}, {"LOSE_HALF", -0.5}, {"LOSE", -1}, {"VOID", 0}};
+                                                 {"PUSH", 0},
+                                                 {"LOSE_HALF", -0.5},
+                                                 {"LOSE", -1},
+                                                 {"VOID", 0}};
     ASSERT_TRUE(expected.contains(status));
     EXPECT_NEAR(r["profit"].get<double>(), expected.at(status), 1e-9);
     if (status == "VOID") continue;

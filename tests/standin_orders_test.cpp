@@ -71,11 +71,28 @@ INSTANTIATE_TEST_SUITE_P(
         refund_case{"RecentPurchase", {{"type", "CONTENT"}, {"ageHours", 2}}, mismatch, 200, 0},
         refund_case{"SixDaysOld", {{"type", "CONTENT"}, {"ageHours", 6 * 24 + 23}}, mismatch, 200, 0},
         refund_case{"EightDaysOld", {{"type", "CONTENT"}, {"ageHours", 8 * 24}}, mismatch, 409, 107102},
-        refund_case{"ForTheResult", {{"type", "CONTENT"}}, {{"category", "LOST_BET"}, {"reason", "推荐没有打出"}}, 400, 400},
-        refund_case{"TopUpReasonOnAPurchase", {{"type", "CONTENT"}}, {{"category", "RECHARGE_UNUSED"}, {"reason", "没有用过的金币"}}, 400, 400},
-        refund_case{"FourCharacters", {{"type", "CONTENT"}}, {{"category", "MATCH_ABANDONED"}, {"reason", "  延期了吧  "}}, 400, 400},
-        refund_case{"UnspentTopUp", {{"type", "RECHARGE"}, {"amountCents", 2000}}, {{"category", "RECHARGE_UNUSED"}, {"reason", "充值后一直没有使用"}}, 200, 0},
-        refund_case{"SpentTopUp", {{"type", "RECHARGE"}, {"amountCents", 100000000}}, {{"category", "RECHARGE_UNUSED"}, {"reason", "充值后一直没有使用"}}, 409, 107104},
+        refund_case{
+            "ForTheResult", {{"type", "CONTENT"}}, {{"category", "LOST_BET"}, {"reason", "推荐没有打出"}}, 400, 400},
+        refund_case{"TopUpReasonOnAPurchase",
+                    {{"type", "CONTENT"}},
+                    {{"category", "RECHARGE_UNUSED"}, {"reason", "没有用过的金币"}},
+                    400,
+                    400},
+        refund_case{"FourCharacters",
+                    {{"type", "CONTENT"}},
+                    {{"category", "MATCH_ABANDONED"}, {"reason", "  延期了吧  "}},
+                    400,
+                    400},
+        refund_case{"UnspentTopUp",
+                    {{"type", "RECHARGE"}, {"amountCents", 2000}},
+                    {{"category", "RECHARGE_UNUSED"}, {"reason", "充值后一直没有使用"}},
+                    200,
+                    0},
+        refund_case{"SpentTopUp",
+                    {{"type", "RECHARGE"}, {"amountCents", 100000000}},
+                    {{"category", "RECHARGE_UNUSED"}, {"reason", "充值后一直没有使用"}},
+                    409,
+                    107104},
         refund_case{"AnotherAccountsOrder", {{"type", "CONTENT"}, {"account", "expert"}}, mismatch, 404, 404}),
     [](const testing::TestParamInfo<refund_case>& info) { return info.param.name; });
 
@@ -120,7 +137,8 @@ TEST(StandinOrders, AnApprovedRefundReturnsAPurchasesGoldAndTakesATopUpsBack) {
   EXPECT_EQ(balance_cents(standin, demo), before + 900 - 2000);
 
   // A decided refund is not decided again.
-  auto twice = post_json(standin, "/__test/orders/review", {{"orderNo", purchase["orderNo"]}, {"status", "REFUND_REJECTED"}});
+  auto twice =
+      post_json(standin, "/__test/orders/review", {{"orderNo", purchase["orderNo"]}, {"status", "REFUND_REJECTED"}});
   EXPECT_EQ(twice.status, 409u) << twice.body;
 }
 

@@ -64,11 +64,11 @@ class UpdateInstallTest : public ::testing::Test {
 
   // Publishes the manifest for `version` with `signature` (the package's .minisig text).
   void publish(const std::string& version, const std::string& signature) {
-    nlohmann::json manifest = {
-        {"version", version},
-        {"notes", "赛程面板更快"},
-        {"platforms", {{"linux-x86_64", {{"url", "GOALSCOPE-CN-0.7.0"}, {"signature", signature}}},
-                       {"linux-aarch64", {{"url", "GOALSCOPE-CN-0.7.0"}, {"signature", signature}}}}}};
+    nlohmann::json manifest = {{"version", version},
+                               {"notes", "赛程面板更快"},
+                               {"platforms",
+                                {{"linux-x86_64", {{"url", "GOALSCOPE-CN-0.7.0"}, {"signature", signature}}},
+                                 {"linux-aarch64", {{"url", "GOALSCOPE-CN-0.7.0"}, {"signature", signature}}}}}};
     write_text(served_ / "manifest.json", manifest.dump());
   }
 
@@ -208,8 +208,8 @@ TEST_F(UpdateInstallTest, AFolderThatCannotBeWrittenFailsBeforeTheDownload) {
   // Slow enough that a download would be noticed: the refusal must come at once.
   serve(R"({"bytesPerSecond":1000})");
   const std::string original = read_text(program_);
-  fs::permissions(app_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(app_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(folder_.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
   UpdaterConfig settings = config();
   // Root writes anywhere; the check runs as nobody then.

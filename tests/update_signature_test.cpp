@@ -26,7 +26,11 @@ class SignatureTest : public ::testing::Test {
   signing_key key_;
   signing_key other_;
   std::filesystem::path file_;
-  std::string contents_ = std::string("\x7f" "ELF package bytes\n", 19) + std::string(5000, 'x');
+  std::string contents_ = std::string(
+                              "\x7f"
+                              "ELF package bytes\n",
+                              19) +
+                          std::string(5000, 'x');
 };
 
 TEST_F(SignatureTest, BothAlgorithmsVerifyAndTheTrustedCommentNamesTheVersion) {
@@ -71,8 +75,11 @@ TEST_F(SignatureTest, RefusesWhatTheSignatureDoesNotCover) {
 TEST(MinisignReader, RefusesMalformedKeysAndSignatures) {
   const std::string key_line = "RWQ" + std::string(53, 'A');  // 42 bytes, "Ed" algorithm
   EXPECT_NO_THROW(read_public_key("untrusted comment: k\n" + key_line + "\n"));
-  const std::vector<std::string> bad_keys = {"", "untrusted comment: k\n", "untrusted comment: k\n" + key_line + "\n" + key_line,
-                                             "untrusted comment: k\nnot base64!\n", "untrusted comment: k\nRWQA\n",
+  const std::vector<std::string> bad_keys = {"",
+                                             "untrusted comment: k\n",
+                                             "untrusted comment: k\n" + key_line + "\n" + key_line,
+                                             "untrusted comment: k\nnot base64!\n",
+                                             "untrusted comment: k\nRWQA\n",
                                              std::string(5000, 'A')};
   for (const std::string& text : bad_keys) {
     EXPECT_THROW(read_public_key(text), SignatureError) << text.substr(0, 60);
@@ -82,12 +89,12 @@ TEST(MinisignReader, RefusesMalformedKeysAndSignatures) {
   const std::string global = base64_encode(std::string(64, '\2'));
   EXPECT_NO_THROW(read_signature("untrusted comment: s\n" + sig_line + "\ntrusted comment: t\n" + global + "\n"));
   const std::vector<std::string> bad_signatures = {
-           "untrusted comment: s\n" + sig_line + "\ntrusted comment: t\n",  // no global signature
-           "untrusted comment: s\n" + base64_encode("XX" + std::string(72, '\1')) + "\ntrusted comment: t\n" + global,
-           "untrusted comment: s\n" + base64_encode("ED" + std::string(71, '\1')) + "\ntrusted comment: t\n" + global,
-           "untrusted comment: s\n" + sig_line + "\nnot trusted: t\n" + global,
-           "untrusted comment: s\n" + sig_line + "\ntrusted comment: t\n" + base64_encode(std::string(63, '\2')),
-       };
+      "untrusted comment: s\n" + sig_line + "\ntrusted comment: t\n",  // no global signature
+      "untrusted comment: s\n" + base64_encode("XX" + std::string(72, '\1')) + "\ntrusted comment: t\n" + global,
+      "untrusted comment: s\n" + base64_encode("ED" + std::string(71, '\1')) + "\ntrusted comment: t\n" + global,
+      "untrusted comment: s\n" + sig_line + "\nnot trusted: t\n" + global,
+      "untrusted comment: s\n" + sig_line + "\ntrusted comment: t\n" + base64_encode(std::string(63, '\2')),
+  };
   for (const std::string& text : bad_signatures) {
     EXPECT_THROW(read_signature(text), SignatureError) << text;
   }

@@ -16,23 +16,23 @@ namespace gscope::standin {
 
 // How /v1/chat/completions answers.
 enum class chat_mode {
-  normal,           // an article (or a style instruction) in the OpenAI form
-  empty_choices,    // {"choices": []}
-  null_content,     // the first choice's content is null
-  empty_content,    // the first choice's content is ""
-  http502_long_body,// 502 with 1,000 Chinese characters of text
-  non_json_200,     // 200 with a body that is not JSON
-  drop,             // the connection is cut without an answer
-  http401_echoes_key,// 401 whose message quotes the key presented, as some services do
+  normal,              // an article (or a style instruction) in the OpenAI form
+  empty_choices,       // {"choices": []}
+  null_content,        // the first choice's content is null
+  empty_content,       // the first choice's content is ""
+  http502_long_body,   // 502 with 1,000 Chinese characters of text
+  non_json_200,        // 200 with a body that is not JSON
+  drop,                // the connection is cut without an answer
+  http401_echoes_key,  // 401 whose message quotes the key presented, as some services do
 };
 
 // How the agent's /generate answers.
 enum class generate_mode {
-  normal,         // code 0: the article, "base" first and "rewrite" after, published with consent
-  unpublished,    // code 0, published false and no publishError
-  code_error,     // {"code": 1} without a message
-  http404,        // 404 with a short text body
-  non_json_200,   // 200 with a body that is not JSON
+  normal,        // code 0: the article, "base" first and "rewrite" after, published with consent
+  unpublished,   // code 0, published false and no publishError
+  code_error,    // {"code": 1} without a message
+  http404,       // 404 with a short text body
+  non_json_200,  // 200 with a body that is not JSON
 };
 
 // How the agent's /templates answers.

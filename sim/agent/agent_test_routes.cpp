@@ -65,7 +65,9 @@ route_handler set_chat_mode(std::shared_ptr<agent_desk> desk) {
     auto body = json_object_body(ctx.req);
     auto name = body ? text_member(*body, "mode") : std::nullopt;
     auto mode = name ? mode_named(chat_modes, *name) : std::nullopt;
-    if (!mode) co_return test_bad_request("mode 须为 normal、emptyChoices、nullContent、emptyContent、http502LongBody、nonJson200、drop 或 http401EchoesKey");
+    if (!mode)
+      co_return test_bad_request(
+          "mode 须为 normal、emptyChoices、nullContent、emptyContent、http502LongBody、nonJson200、drop 或 http401EchoesKey");
     desk->chat = *mode;
     co_return envelope_ok(modes_of(*desk));
   };
@@ -86,7 +88,9 @@ route_handler set_agent_mode(std::shared_ptr<agent_desk> desk) {
       auto name = text_member(*body, "templates");
       templates = name ? mode_named(templates_modes, *name) : std::nullopt;
     }
-    if (!generate) co_return test_bad_request("generate 须为 normal、unpublished、codeError、http404 或 nonJson200");
+    if (!generate)
+      co_return test_bad_request(
+          "generate 须为 normal、unpublished、codeError、http404 或 nonJson200");
     if (!templates) co_return test_bad_request("templates 须为 normal、empty 或 codeError");
     desk->generate = *generate;
     desk->templates = *templates;
@@ -113,7 +117,10 @@ route_handler reset(std::shared_ptr<agent_desk> desk) {
 }
 
 void add(router& routes, http::verb method, std::string_view path, route_handler handle) {
-  routes.add({.method = method, .pattern = api_path(path), .throttled = false, .handle = loopback_only(std::move(handle))});
+  routes.add({.method = method,
+              .pattern = api_path(path),
+              .throttled = false,
+              .handle = loopback_only(std::move(handle))});
 }
 
 }  // namespace

@@ -63,8 +63,10 @@ article_subject subject_of_prompt(std::string_view prompt) {
     } else if (auto pick = after(line, "用户推荐方向："); !pick.empty()) {
       subject.pick = pick.substr(0, pick.find("，"));
     }
-    if (line.starts_with("【")) in_form = line.starts_with("【近10场硬数据】");
-    else if (in_form && !line.empty()) subject.form_lines += std::string(line) + "\n";
+    if (line.starts_with("【"))
+      in_form = line.starts_with("【近10场硬数据】");
+    else if (in_form && !line.empty())
+      subject.form_lines += std::string(line) + "\n";
   }
   return subject;
 }
@@ -76,9 +78,10 @@ std::string write_article(const article_subject& s, std::string_view seed) {
   std::string league = s.league.empty() ? "本轮" : s.league + "这一轮";
 
   static constexpr std::array<std::string_view, 3> openings{
-      "，两边最近的走势差得不少。", "，两队的近况放在一起看，差别一眼就能看出来。", "，先说两边最近十场的底子。"};
-  static constexpr std::array<std::string_view, 3> middles{
-      "主场这一块，", "从进失球看，", "再看攻防两端，"};
+      "，两边最近的走势差得不少。", "，两队的近况放在一起看，差别一眼就能看出来。",
+      "，先说两边最近十场的底子。"};
+  static constexpr std::array<std::string_view, 3> middles{"主场这一块，", "从进失球看，",
+                                                           "再看攻防两端，"};
   static constexpr std::array<std::string_view, 3> closings{
       "今早平台的赔率和这个判断是对得上的。", "临场以开赛前的盘为准，今早的价格还算合理。",
       "今早的盘口给得不算深，这个价可以接受。"};
@@ -91,12 +94,15 @@ std::string write_article(const article_subject& s, std::string_view seed) {
     }
     text += "这些数字摆在一起，谁的状态更稳是清楚的。";
   }
-  text += "\n\n" + std::string(pick_one(middles, state)) + home + "在自己场地上的节奏更熟，" + away +
-          "客场要面对的压力不小，但" + away + "的防守最近几场并没有崩，丢球都集中在下半场体能下来以后。";
+  text += "\n\n" + std::string(pick_one(middles, state)) + home + "在自己场地上的节奏更熟，" +
+          away + "客场要面对的压力不小，但" + away +
+          "的防守最近几场并没有崩，丢球都集中在下半场体能下来以后。";
   text += "两边的打法一个愿意控球推进，一个愿意收着打反击，比赛大概率会在中场来回拉扯。";
   text += "\n\n" + std::string(pick_one(closings, state));
   if (!s.pick.empty()) {
-    text += "我的看法是" + s.pick + "，指数上这个方向的价格给得合适，球队实力上有数据撑着，战术上打法也对路，这个判断可以做到。";
+    text +=
+        "我的看法是" + s.pick +
+        "，指数上这个方向的价格给得合适，球队实力上有数据撑着，战术上打法也对路，这个判断可以做到。";
   } else {
     text += "综合指数、球队实力和战术三块，" + home + "这一边更值得参考。";
   }
@@ -107,8 +113,8 @@ bool is_style_request(std::string_view prompt) { return prompt.starts_with(style
 
 std::string write_style_instruction(std::string_view articles) {
   std::uint64_t state = fnv1a(articles);
-  static constexpr std::array<std::string_view, 3> tones{"语气平实直接，像和朋友聊球", "语气干脆，判断先行",
-                                                         "语气稳重，先摆数据再下判断"};
+  static constexpr std::array<std::string_view, 3> tones{
+      "语气平实直接，像和朋友聊球", "语气干脆，判断先行", "语气稳重，先摆数据再下判断"};
   return "写作风格：" + std::string(pick_one(tones, state)) +
          "；句子长短交替，少用四字词；先摆近期战绩和进失球，再讲盘口和价格；结尾用指数、实力、战术三点收住，"
          "只用预测、分析、参考、看法这类说法。";

@@ -37,7 +37,9 @@ reply with_cors(const request& req, reply r) {
   return r;
 }
 
-std::string display_name(const team_name& name) { return name.i18n.empty() ? name.plain : name.i18n; }
+std::string display_name(const team_name& name) {
+  return name.i18n.empty() ? name.plain : name.i18n;
+}
 
 std::string id_text(const json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -54,7 +56,8 @@ asio::awaitable<reply> templates(request_context& ctx, const agent_desk& desk) {
     case templates_mode::normal:
       break;
   }
-  co_return with_cors(ctx.req, envelope_ok(json{{"version", "standin-1"}, {"system", system_template}}));
+  co_return with_cors(ctx.req,
+                      envelope_ok(json{{"version", "standin-1"}, {"system", system_template}}));
 }
 
 reply generated(request_context& ctx, agent_desk& desk, const json& body) {
@@ -64,7 +67,8 @@ reply generated(request_context& ctx, agent_desk& desk, const json& body) {
 
   const auto& world = ctx.state.matchday;
   const league_spec& league = *world.league_of(*match).spec;
-  article_subject subject{display_name(world.home_of(*match).name), display_name(world.away_of(*match).name),
+  article_subject subject{display_name(world.home_of(*match).name),
+                          display_name(world.away_of(*match).name),
                           std::string(league.name_i18n.empty() ? league.name : league.name_i18n),
                           text_member(body, "marketLabel").value_or("") + " · " +
                               text_member(body, "selectionLabel").value_or(""),
@@ -83,10 +87,13 @@ reply generated(request_context& ctx, agent_desk& desk, const json& body) {
   }
   bool consent = body.value("consent", false) == true;
   std::string token = text_member(body, "token").value_or("");
-  bool signed_in = !token.empty() && ctx.state.tokens.check_access(token).state == token_state::valid;
+  bool signed_in =
+      !token.empty() && ctx.state.tokens.check_access(token).state == token_state::valid;
   data["published"] = consent && signed_in;
-  if (!consent) data["publishError"] = "未同意同步，稿件未上架";
-  else if (!signed_in) data["publishError"] = "登录已失效，稿件未上架";
+  if (!consent)
+    data["publishError"] = "未同意同步，稿件未上架";
+  else if (!signed_in)
+    data["publishError"] = "登录已失效，稿件未上架";
   return envelope_ok(std::move(data));
 }
 
@@ -104,7 +111,8 @@ asio::awaitable<reply> generate(request_context& ctx, agent_desk& desk) {
     case generate_mode::code_error:
       co_return json_reply(http::status::ok, json{{"code", 1}});
     case generate_mode::http404:
-      co_return bytes_reply(http::status::not_found, "text/plain; charset=utf-8", "404 page not found");
+      co_return bytes_reply(http::status::not_found, "text/plain; charset=utf-8",
+                            "404 page not found");
     case generate_mode::non_json_200:
       co_return bytes_reply(http::status::ok, "text/plain; charset=utf-8", "稿件生成中，请稍后");
     case generate_mode::normal:
@@ -132,7 +140,8 @@ void add_cloud_agent_routes(router& routes, std::shared_ptr<agent_desk> desk) {
               .body_limit = 1 << 20,
               .handle = [desk](request_context& ctx) { return generate(ctx, *desk); }});
   for (const char* path : {"/templates", "/generate"})
-    routes.add({.method = http::verb::options, .pattern = path, .throttled = false, .handle = preflight});
+    routes.add(
+        {.method = http::verb::options, .pattern = path, .throttled = false, .handle = preflight});
 }
 
 }  // namespace gscope::standin

@@ -53,11 +53,14 @@ asio::awaitable<void> take_upgrade(beast::tcp_stream stream, request req, shared
     // The cloud agent's relay socket is a route of its own that takes the connection over.
     beast::error_code ec;
     auto peer = stream.socket().remote_endpoint(ec);
-    request_context ctx{state, req, *target, ec ? std::string("unknown") : peer.address().to_string(), {},
-                        std::nullopt};
+    request_context ctx{state,   req,
+                        *target, ec ? std::string("unknown") : peer.address().to_string(),
+                        {},      std::nullopt};
     reply res = co_await state.routes.dispatch(ctx);
-    if (res.write_self) co_await res.write_self(stream);
-    else co_await answer_plainly(stream, req, std::move(res));
+    if (res.write_self)
+      co_await res.write_self(stream);
+    else
+      co_await answer_plainly(stream, req, std::move(res));
     co_return;
   }
   if (!address) {

@@ -14,7 +14,9 @@ namespace {
 
 json two_decimals(double x) { return std::round(x * 100) / 100; }
 
-json rate(int part, int whole) { return whole == 0 ? json(nullptr) : two_decimals(100.0 * part / whole); }
+json rate(int part, int whole) {
+  return whole == 0 ? json(nullptr) : two_decimals(100.0 * part / whole);
+}
 
 bool won(settlement s) { return s == settlement::win || s == settlement::win_half; }
 bool lost(settlement s) { return s == settlement::lose || s == settlement::lose_half; }
@@ -50,7 +52,8 @@ std::string business_text(sim_seconds t) {
   return text;
 }
 
-json ledger_summary(const match_world& world, const std::vector<signal_record>& signals, sim_seconds now, int days) {
+json ledger_summary(const match_world& world, const std::vector<signal_record>& signals,
+                    sim_seconds now, int days) {
   const sim_seconds from = now - static_cast<sim_seconds>(days) * day_seconds;
   tally all;
   std::map<int, tally> by_league;

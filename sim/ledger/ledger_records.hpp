@@ -15,7 +15,8 @@ std::string business_text(sim_seconds t);
 // The summary of the signals published in the last `days` days before `now`: counts, rates
 // in percent, profit in units, the longest runs, the cumulative profit in time order and the
 // record per league. Rates without any decided signal are null.
-json ledger_summary(const match_world& world, const std::vector<signal_record>& signals, sim_seconds now, int days);
+json ledger_summary(const match_world& world, const std::vector<signal_record>& signals,
+                    sim_seconds now, int days);
 
 struct signal_filter {
   std::optional<std::string> match_id;

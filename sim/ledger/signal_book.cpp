@@ -36,9 +36,12 @@ std::uint64_t text_key(std::string_view text) {  // FNV-1a: the same on every st
 // Analysts follow the big leagues most.
 double tier_weight(const match_world& world, int league) {
   switch (world.leagues()[league].spec->tier) {
-    case 1: return 1.0;
-    case 2: return 0.45;
-    default: return 0.2;
+    case 1:
+      return 1.0;
+    case 2:
+      return 0.45;
+    default:
+      return 0.2;
   }
 }
 
@@ -71,18 +74,26 @@ settlement settle_line(double margin, double line) {
   bool quarter = std::fmod(std::abs(line) * 4, 2) == 1;
   half_outcome a = outcome_of(margin + (quarter ? line - 0.25 : line));
   half_outcome b = outcome_of(margin + (quarter ? line + 0.25 : line));
-  if (a == b) return a == half_outcome::win ? settlement::win : a == half_outcome::push ? settlement::push : settlement::lose;
+  if (a == b)
+    return a == half_outcome::win    ? settlement::win
+           : a == half_outcome::push ? settlement::push
+                                     : settlement::lose;
   bool has_win = a == half_outcome::win || b == half_outcome::win;
   return has_win ? settlement::win_half : settlement::lose_half;
 }
 
 double profit_of(settlement s, double odds) {
   switch (s) {
-    case settlement::win: return two_decimals(odds - 1);
-    case settlement::win_half: return two_decimals((odds - 1) / 2);
-    case settlement::lose_half: return -0.5;
-    case settlement::lose: return -1;
-    default: return 0;
+    case settlement::win:
+      return two_decimals(odds - 1);
+    case settlement::win_half:
+      return two_decimals((odds - 1) / 2);
+    case settlement::lose_half:
+      return -0.5;
+    case settlement::lose:
+      return -1;
+    default:
+      return 0;
   }
 }
 
@@ -96,7 +107,8 @@ struct pick {
   settlement result = settlement::pending;
 };
 
-std::vector<pick> choices(const fixture& f, const std::string& market, double lh, double la, random_source& r) {
+std::vector<pick> choices(const fixture& f, const std::string& market, double lh, double la,
+                          random_source& r) {
   std::optional<std::pair<int, int>> s = f.score;
   auto settle = [&](auto&& rule) { return s ? rule(s->first, s->second) : settlement::pending; };
   std::vector<pick> picks;
@@ -110,7 +122,8 @@ std::vector<pick> choices(const fixture& f, const std::string& market, double lh
   } else if (market == "TOTAL_GOALS") {
     double line = std::clamp(to_quarter(lh + la), 1.75, 4.0);
     double price = two_decimals(r.uniform(1.8, 2.06));
-    picks.push_back({"OVER", line, price, settle([&](int h, int a) { return settle_line(h + a, -line); })});
+    picks.push_back(
+        {"OVER", line, price, settle([&](int h, int a) { return settle_line(h + a, -line); })});
     picks.push_back({"UNDER", line, two_decimals(3.86 - price),
                      settle([&](int h, int a) { return settle_line(-(h + a), line); })});
   } else if (market == "1X2") {
@@ -119,7 +132,9 @@ std::vector<pick> choices(const fixture& f, const std::string& market, double lh
     double sum = home + draw + away;
     auto odds = [&](double p) { return two_decimals(0.95 * sum / p); };
     auto result = [&](int sign) {
-      return settle([&](int h, int a) { return (h > a ? 1 : h < a ? -1 : 0) == sign ? settlement::win : settlement::lose; });
+      return settle([&](int h, int a) {
+        return (h > a ? 1 : h < a ? -1 : 0) == sign ? settlement::win : settlement::lose;
+      });
     };
     picks.push_back({"HOME", std::nullopt, odds(home), result(1)});
     picks.push_back({"DRAW", std::nullopt, odds(draw), result(0)});
@@ -127,15 +142,18 @@ std::vector<pick> choices(const fixture& f, const std::string& market, double lh
   } else {  // BTTS
     double price = two_decimals(r.uniform(1.7, 2.1));
     auto both = [](int h, int a) { return h > 0 && a > 0; };
-    picks.push_back({"YES", std::nullopt, price,
-                     settle([&](int h, int a) { return both(h, a) ? settlement::win : settlement::lose; })});
-    picks.push_back({"NO", std::nullopt, two_decimals(3.8 - price),
-                     settle([&](int h, int a) { return both(h, a) ? settlement::lose : settlement::win; })});
+    picks.push_back({"YES", std::nullopt, price, settle([&](int h, int a) {
+                       return both(h, a) ? settlement::win : settlement::lose;
+                     })});
+    picks.push_back({"NO", std::nullopt, two_decimals(3.8 - price), settle([&](int h, int a) {
+                       return both(h, a) ? settlement::lose : settlement::win;
+                     })});
   }
   return picks;
 }
 
-signal_record make_signal(const match_world& world, const fixture& f, std::uint64_t key, sim_seconds start) {
+signal_record make_signal(const match_world& world, const fixture& f, std::uint64_t key,
+                          sim_seconds start) {
   random_source r(key);
   auto [lh, la] = expected_goals(world, f.league, f.home, f.away);
   double m = r.uniform();
@@ -144,7 +162,8 @@ signal_record make_signal(const match_world& world, const fixture& f, std::uint6
   // The analyst has an edge: a pick that came good is taken somewhat more often than chance.
   std::size_t chosen = r.next() % picks.size();
   if (f.score && r.chance(0.12)) {
-    auto good = std::find_if(picks.begin(), picks.end(), [](const pick& p) { return wins(p.result); });
+    auto good =
+        std::find_if(picks.begin(), picks.end(), [](const pick& p) { return wins(p.result); });
     if (good != picks.end()) chosen = static_cast<std::size_t>(good - picks.begin());
   }
   const pick& p = picks[chosen];
@@ -161,7 +180,8 @@ signal_record make_signal(const match_world& world, const fixture& f, std::uint6
   if (p.line) s.publish_line = line_text(*p.line, handicap);
   s.publish_odds = p.odds;
   if (f.kickoff > start) {
-    s.published = std::min(f.kickoff - 2 * hour_seconds, start - r.between(10, 600) * minute_seconds);
+    s.published =
+        std::min(f.kickoff - 2 * hour_seconds, start - r.between(10, 600) * minute_seconds);
     return s;  // still to play: no close, no score, no result
   }
   s.published = f.kickoff - r.between(2, 30) * hour_seconds - r.between(0, 3) * 15 * minute_seconds;
@@ -202,15 +222,16 @@ std::pair<int, int> final_score(const match_plan& m) {
 
 // Takes each fixture with a chance that gives about `per_day` signals a day over `days`, the big
 // leagues more often.
-void take(const match_world& world, const std::vector<fixture>& from, double expected, std::uint64_t key,
-          std::vector<std::pair<const fixture*, std::uint64_t>>& taken) {
+void take(const match_world& world, const std::vector<fixture>& from, double expected,
+          std::uint64_t key, std::vector<std::pair<const fixture*, std::uint64_t>>& taken) {
   double weights = 0;
   for (const auto& f : from) weights += tier_weight(world, f.league);
   if (weights == 0) return;
   for (const auto& f : from) {
     std::uint64_t k = hash_keys({key, text_key(f.id)});
     double p = expected * tier_weight(world, f.league) / weights;
-    if (static_cast<double>(k >> 11) * 0x1.0p-53 < p) taken.emplace_back(&f, hash_keys({k, 0x51'9a1}));
+    if (static_cast<double>(k >> 11) * 0x1.0p-53 < p)
+      taken.emplace_back(&f, hash_keys({k, 0x51'9a1}));
   }
 }
 
@@ -218,23 +239,32 @@ void take(const match_world& world, const std::vector<fixture>& from, double exp
 
 const char* settlement_code(settlement s) {
   switch (s) {
-    case settlement::win: return "WIN";
-    case settlement::win_half: return "WIN_HALF";
-    case settlement::push: return "PUSH";
-    case settlement::lose_half: return "LOSE_HALF";
-    case settlement::lose: return "LOSE";
-    case settlement::void_: return "VOID";
-    default: return "PENDING";
+    case settlement::win:
+      return "WIN";
+    case settlement::win_half:
+      return "WIN_HALF";
+    case settlement::push:
+      return "PUSH";
+    case settlement::lose_half:
+      return "LOSE_HALF";
+    case settlement::lose:
+      return "LOSE";
+    case settlement::void_:
+      return "VOID";
+    default:
+      return "PENDING";
   }
 }
 
 std::vector<signal_record> season_of_signals(const match_world& world, std::int64_t account_id) {
   const sim_seconds start = world.start();
-  const std::uint64_t key = hash_keys({world.seed(), static_cast<std::uint64_t>(account_id), 0x1ed9e7});
+  const std::uint64_t key =
+      hash_keys({world.seed(), static_cast<std::uint64_t>(account_id), 0x1ed9e7});
   std::vector<fixture> earlier, history, recent, coming;
 
   for (const auto& h : world.history())
-    history.push_back({h.id, h.league, h.home, h.away, h.kickoff, std::pair{h.home_goals, h.away_goals}});
+    history.push_back(
+        {h.id, h.league, h.home, h.away, h.kickoff, std::pair{h.home_goals, h.away_goals}});
   for (const auto& m : world.matches()) {
     if (m.kickoff + 3 * hour_seconds <= start)
       recent.push_back({m.id, m.league, m.home, m.away, m.kickoff, final_score(m)});
@@ -251,7 +281,8 @@ std::vector<signal_record> season_of_signals(const match_world& world, std::int6
   random_source r(hash_keys({key, 0xea71}));
   int synthetic = 0;
   auto unknown = [&](sim_seconds day) {
-    return day + day_seconds <= first_known || (day > last_known && day + day_seconds <= next_known);
+    return day + day_seconds <= first_known ||
+           (day > last_known && day + day_seconds <= next_known);
   };
   for (sim_seconds day = season_start; day < start; day += day_seconds)
     for (int i = 0; i < 6 && unknown(day); ++i) {
@@ -267,9 +298,11 @@ std::vector<signal_record> season_of_signals(const match_world& world, std::int6
     }
 
   auto days = [](const std::vector<fixture>& f) {
-    return f.empty() ? 0.0 : static_cast<double>(f.back().kickoff - f.front().kickoff) / day_seconds + 1;
+    return f.empty() ? 0.0
+                     : static_cast<double>(f.back().kickoff - f.front().kickoff) / day_seconds + 1;
   };
-  std::sort(earlier.begin(), earlier.end(), [](const fixture& a, const fixture& b) { return a.kickoff < b.kickoff; });
+  std::sort(earlier.begin(), earlier.end(),
+            [](const fixture& a, const fixture& b) { return a.kickoff < b.kickoff; });
   std::vector<std::pair<const fixture*, std::uint64_t>> taken;
   take(world, earlier, 1.6 * static_cast<double>(earlier.size()) / 6, hash_keys({key, 1}), taken);
   take(world, history, 1.6 * days(history), hash_keys({key, 2}), taken);
@@ -279,9 +312,11 @@ std::vector<signal_record> season_of_signals(const match_world& world, std::int6
   std::vector<signal_record> signals;
   signals.reserve(taken.size());
   for (const auto& [f, k] : taken) signals.push_back(make_signal(world, *f, k, start));
-  std::stable_sort(signals.begin(), signals.end(),
-                   [](const signal_record& a, const signal_record& b) { return a.published < b.published; });
-  for (std::size_t i = 0; i < signals.size(); ++i) signals[i].id = std::to_string(first_signal_id + static_cast<int>(i));
+  std::stable_sort(
+      signals.begin(), signals.end(),
+      [](const signal_record& a, const signal_record& b) { return a.published < b.published; });
+  for (std::size_t i = 0; i < signals.size(); ++i)
+    signals[i].id = std::to_string(first_signal_id + static_cast<int>(i));
   return signals;
 }
 

@@ -18,8 +18,8 @@ struct signal_record {
   std::string match_id;
   int league = 0;  // index into the world's leagues
   std::string league_name, home_name, away_name;
-  std::string market;     // HANDICAP, TOTAL_GOALS, 1X2, BTTS
-  std::string selection;  // HOME, AWAY, DRAW, OVER, UNDER, YES, NO
+  std::string market;                                     // HANDICAP, TOTAL_GOALS, 1X2, BTTS
+  std::string selection;                                  // HOME, AWAY, DRAW, OVER, UNDER, YES, NO
   std::optional<std::string> publish_line, closing_line;  // "-0.25", "2.5"; none without a line
   double publish_odds = 0;
   std::optional<double> closing_odds;

@@ -53,10 +53,11 @@ void press_late(match_plan& m, int& next_event_id) {
     s.xg[press] += 0.07f * extra_on_target;
   }
   int quiet_until = minute_start(m, minute_index(m, quiet_until_minute));
-  std::erase_if(m.events, [&](const match_event& e) { return is_goal(e.kind) && e.at < quiet_until; });
+  std::erase_if(m.events,
+                [&](const match_event& e) { return is_goal(e.kind) && e.at < quiet_until; });
   int winner_at = minute_start(m, minute_index(m, winner_minute)) + 20;
-  match_event winner{next_event_id++, event_kind::goal, press == 0 ? side::home : side::away, winner_at,
-                     winner_minute, 0};
+  match_event winner{next_event_id++, event_kind::goal, press == 0 ? side::home : side::away,
+                     winner_at,       winner_minute,    0};
   m.events.insert(std::upper_bound(m.events.begin(), m.events.end(), winner_at,
                                    [](int t, const match_event& e) { return t < e.at; }),
                   winner);
@@ -100,7 +101,8 @@ void arrange_radar_situations(world_contents& world, sim_seconds start) {
   for (auto& m : world.matches) {
     if (m.kickoff_unconfirmed) continue;
     auto near_start = [&](std::span<const int> offsets) {
-      return std::any_of(offsets.begin(), offsets.end(), [&](int o) { return at_offset(m, start, o); });
+      return std::any_of(offsets.begin(), offsets.end(),
+                         [&](int o) { return at_offset(m, start, o); });
     };
     bool calm = m.kickoff - start >= calm_from && m.kickoff - start <= calm_until;
     if (near_start(late_draw_offsets) || (m.serial % spread == late_draw_serial && !calm))

@@ -37,10 +37,11 @@ std::string business_time_text(std::int64_t epoch_ms) {
 json order_json(const order_row& order, std::int64_t now_ms, std::int64_t balance_cents) {
   json refund = nullptr;
   if (order.refund_applied_ms) {
-    refund = {{"category", order.refund_category.value_or("")},
-              {"reason", order.refund_reason.value_or("")},
-              {"appliedAt", business_time_text(*order.refund_applied_ms)},
-              {"reviewComment", order.review_comment ? json(*order.review_comment) : json(nullptr)}};
+    refund = {
+        {"category", order.refund_category.value_or("")},
+        {"reason", order.refund_reason.value_or("")},
+        {"appliedAt", business_time_text(*order.refund_applied_ms)},
+        {"reviewComment", order.review_comment ? json(*order.review_comment) : json(nullptr)}};
   }
   return {{"orderNo", order.order_no},
           {"type", order.kind},

@@ -20,7 +20,8 @@ constexpr std::size_t reason_max = 500;
 constexpr std::int64_t page_size_max = 50;
 constexpr std::int64_t page_size_default = 20;
 
-std::int64_t number_param(const request_context& ctx, std::string_view name, std::int64_t fallback) {
+std::int64_t number_param(const request_context& ctx, std::string_view name,
+                          std::int64_t fallback) {
   auto text = ctx.target.param(name);
   if (!text) return fallback;
   std::int64_t value = 0;
@@ -34,8 +35,9 @@ asio::awaitable<reply> list_orders(request_context& ctx) {
   if (kind != order_content && kind != order_recharge)
     co_return envelope_error(http::status::bad_request, 400, "type 须为 CONTENT 或 RECHARGE");
   auto orders = account_orders(ctx);
-  auto page = orders.list(ctx.user->account_id, kind, number_param(ctx, "pageNum", 1),
-                          std::min(number_param(ctx, "pageSize", page_size_default), page_size_max));
+  auto page =
+      orders.list(ctx.user->account_id, kind, number_param(ctx, "pageNum", 1),
+                  std::min(number_param(ctx, "pageSize", page_size_default), page_size_max));
   std::int64_t now = epoch_ms_now();
   std::int64_t balance = ctx.state.wallets.balance_cents(ctx.user->account_id);
   json records = json::array();
@@ -76,8 +78,7 @@ asio::awaitable<reply> apply_refund(request_context& ctx) {
 order_store account_orders(request_context& ctx) {
   order_store orders(ctx.state.db);
   auto me = ctx.state.accounts.find(ctx.user->account_id);
-  if (me && (me->username == "demo" || me->username == "expert") &&
-      orders.claim_seed(me->id))
+  if (me && (me->username == "demo" || me->username == "expert") && orders.claim_seed(me->id))
     seed_demo_orders(orders, me->id, epoch_ms_now());
   return orders;
 }

@@ -55,8 +55,8 @@ order_store::order_store(database& db) : db_(db) {
   )sql");
 }
 
-order_page order_store::list(std::int64_t account_id, std::string_view kind,
-                             std::int64_t page_num, std::int64_t page_size) const {
+order_page order_store::list(std::int64_t account_id, std::string_view kind, std::int64_t page_num,
+                             std::int64_t page_size) const {
   order_page page;
   auto count = db_.prepare("SELECT COUNT(*) FROM account_orders WHERE account_id = ? AND kind = ?");
   count.bind_all(account_id, kind);
@@ -114,7 +114,8 @@ std::string order_store::next_order_no(std::string_view kind) {
   db_.prepare("INSERT INTO account_order_numbers (kind) VALUES (?)").bind_all(kind).run();
   std::string serial = std::to_string(db_.last_insert_id());
   std::string prefix = kind == order_content ? "CO" : "RC";
-  return prefix + std::to_string(epoch_ms_now() / 1000) + std::string(6 - std::min<std::size_t>(6, serial.size()), '0') + serial;
+  return prefix + std::to_string(epoch_ms_now() / 1000) +
+         std::string(6 - std::min<std::size_t>(6, serial.size()), '0') + serial;
 }
 
 }  // namespace gscope::standin

@@ -17,11 +17,11 @@ inline constexpr std::string_view order_recharge = "RECHARGE";
 struct order_row {
   std::string order_no;
   std::int64_t account_id = 0;
-  std::string kind;         // CONTENT or RECHARGE
-  std::string title;        // what was bought
+  std::string kind;   // CONTENT or RECHARGE
+  std::string title;  // what was bought
   std::int64_t amount_cents = 0;
-  std::string channel;      // GOLD, CARD or STRIPE
-  std::string status;       // PAID, REFUNDING, REFUNDED, REFUND_REJECTED
+  std::string channel;  // GOLD, CARD or STRIPE
+  std::string status;   // PAID, REFUNDING, REFUNDED, REFUND_REJECTED
   std::int64_t created_ms = 0;
   std::optional<std::string> refund_category;
   std::optional<std::string> refund_reason;

@@ -22,7 +22,8 @@ void settle(shared_state& state, const order_row& order) {
   if (order.kind == order_content && order.channel == "GOLD")
     state.wallets.set_balance_cents(order.account_id, balance + order.amount_cents);
   if (order.kind == order_recharge)
-    state.wallets.set_balance_cents(order.account_id, std::max<std::int64_t>(0, balance - order.amount_cents));
+    state.wallets.set_balance_cents(order.account_id,
+                                    std::max<std::int64_t>(0, balance - order.amount_cents));
 }
 
 asio::awaitable<reply> review_refund(request_context& ctx) {
@@ -34,13 +35,15 @@ asio::awaitable<reply> review_refund(request_context& ctx) {
   auto status = text_member(*body, "status").value_or("");
   if (status != "REFUNDED" && status != "REFUND_REJECTED")
     co_return bad_request("status 须为 REFUNDED 或 REFUND_REJECTED");
-  if (order->status != "REFUNDING") co_return envelope_error(http::status::conflict, 409, "该订单没有待审核的退款");
+  if (order->status != "REFUNDING")
+    co_return envelope_error(http::status::conflict, 409, "该订单没有待审核的退款");
   order->status = status;
   order->review_comment = text_member(*body, "reviewComment");
   orders.set_refund(*order);
   if (status == "REFUNDED") settle(ctx.state, *order);
-  co_return json_reply(http::status::ok,
-                       order_json(*order, epoch_ms_now(), ctx.state.wallets.balance_cents(order->account_id)));
+  co_return json_reply(
+      http::status::ok,
+      order_json(*order, epoch_ms_now(), ctx.state.wallets.balance_cents(order->account_id)));
 }
 
 asio::awaitable<reply> make_order(request_context& ctx) {
@@ -49,10 +52,12 @@ asio::awaitable<reply> make_order(request_context& ctx) {
   auto who = ctx.state.accounts.find_by_login(text_member(*body, "account").value_or(""));
   if (!who) co_return envelope_error(http::status::not_found, 404, "账号不存在");
   auto kind = text_member(*body, "type").value_or(std::string(order_content));
-  if (kind != order_content && kind != order_recharge) co_return bad_request("type 须为 CONTENT 或 RECHARGE");
+  if (kind != order_content && kind != order_recharge)
+    co_return bad_request("type 须为 CONTENT 或 RECHARGE");
   auto amount = body->value("amountCents", json(900));
   auto hours = body->value("ageHours", json(1));
-  if (!amount.is_number_integer() || amount.get<std::int64_t>() <= 0) co_return bad_request("amountCents 须为正整数");
+  if (!amount.is_number_integer() || amount.get<std::int64_t>() <= 0)
+    co_return bad_request("amountCents 须为正整数");
   if (!hours.is_number() || hours.get<double>() < 0) co_return bad_request("ageHours 须为非负数");
 
   order_store orders(ctx.state.db);
@@ -62,9 +67,11 @@ asio::awaitable<reply> make_order(request_context& ctx) {
   row.kind = kind;
   row.title = text_member(*body, "title").value_or(kind == order_content ? "测试分析" : "充值");
   row.amount_cents = amount.get<std::int64_t>();
-  row.channel = text_member(*body, "payChannel").value_or(kind == order_content ? "GOLD" : "STRIPE");
+  row.channel =
+      text_member(*body, "payChannel").value_or(kind == order_content ? "GOLD" : "STRIPE");
   row.status = "PAID";
-  row.created_ms = epoch_ms_now() - static_cast<std::int64_t>(hours.get<double>() * 3600.0 * 1000.0);
+  row.created_ms =
+      epoch_ms_now() - static_cast<std::int64_t>(hours.get<double>() * 3600.0 * 1000.0);
   orders.add(row);
   co_return json_reply(http::status::ok,
                        order_json(row, epoch_ms_now(), ctx.state.wallets.balance_cents(who->id)));

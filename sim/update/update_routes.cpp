@@ -36,8 +36,8 @@ serving_mode& mode() {
 bool plain_name(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-              c == '_';
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -45,7 +45,8 @@ bool plain_name(std::string_view name) {
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > max_served_file) {
+  if (!std::filesystem::is_regular_file(path, ec) ||
+      std::filesystem::file_size(path, ec) > max_served_file) {
     return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary);
@@ -69,7 +70,8 @@ asio::awaitable<void> send_paced(beast::tcp_stream& stream, std::shared_ptr<cons
   stream.expires_after(60s);
   co_await asio::async_write(stream, asio::buffer(head_text), token);
   // Ten slices a second when paced.
-  std::size_t slice = how.bytes_per_second > 0 ? std::max<std::size_t>(1, how.bytes_per_second / 10) : body->size();
+  std::size_t slice =
+      how.bytes_per_second > 0 ? std::max<std::size_t>(1, how.bytes_per_second / 10) : body->size();
   asio::steady_timer timer(co_await asio::this_coro::executor);
   for (std::size_t at = 0; !ec && at < body->size(); at += slice) {
     if (at > 0 && how.bytes_per_second > 0) {
@@ -77,7 +79,8 @@ asio::awaitable<void> send_paced(beast::tcp_stream& stream, std::shared_ptr<cons
       co_await timer.async_wait(token);
     }
     stream.expires_after(60s);
-    co_await asio::async_write(stream, asio::buffer(body->data() + at, std::min(slice, body->size() - at)), token);
+    co_await asio::async_write(
+        stream, asio::buffer(body->data() + at, std::min(slice, body->size() - at)), token);
   }
   stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
@@ -86,7 +89,9 @@ route_handler serve_file(std::string folder) {
   return [folder = std::move(folder)](request_context& ctx) -> asio::awaitable<reply> {
     std::string name = ctx.path_params["name"];
     if (name == "manifest.json" && folder.empty()) {
-      co_return json_reply(http::status::ok, json{{"version", "0.6.0"}, {"notes", nullptr}, {"platforms", json::object()}});
+      co_return json_reply(
+          http::status::ok,
+          json{{"version", "0.6.0"}, {"notes", nullptr}, {"platforms", json::object()}});
     }
     if (folder.empty() || !plain_name(name)) co_return not_found();
     auto contents = read_file(std::filesystem::path(folder) / name);
@@ -103,7 +108,9 @@ route_handler serve_file(std::string folder) {
     }
     reply res = bytes_reply(http::status::ok, "application/octet-stream", "");
     auto body = std::make_shared<const std::string>(std::move(*contents));
-    res.write_self = [body, how](beast::tcp_stream& stream) { return send_paced(stream, body, how); };
+    res.write_self = [body, how](beast::tcp_stream& stream) {
+      return send_paced(stream, body, how);
+    };
     co_return res;
   };
 }
@@ -125,7 +132,9 @@ asio::awaitable<reply> set_serving(request_context& ctx) {
     next.alter = alter->get<bool>();
   }
   mode() = next;
-  co_return envelope_ok(json{{"length", next.send_length}, {"bytesPerSecond", next.bytes_per_second}, {"alter", next.alter}});
+  co_return envelope_ok(json{{"length", next.send_length},
+                             {"bytesPerSecond", next.bytes_per_second},
+                             {"alter", next.alter}});
 }
 
 }  // namespace

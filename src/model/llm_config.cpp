@@ -59,12 +59,23 @@ class ConfigReader final : public nlohmann::json_sax<Json> {
   bool string(string_t& value) override {
     if (depth_ == 1) {
       switch (current_) {
-        case Field::BaseUrl: config.base_url = std::move(value); has_base_url = true; return true;
-        case Field::Model: config.model = std::move(value); has_model = true; return true;
-        case Field::PlatformKey: config.platform_key = std::move(value); return true;
-        case Field::UserKey: config.user_key = std::move(value); return true;
+        case Field::BaseUrl:
+          config.base_url = std::move(value);
+          has_base_url = true;
+          return true;
+        case Field::Model:
+          config.model = std::move(value);
+          has_model = true;
+          return true;
+        case Field::PlatformKey:
+          config.platform_key = std::move(value);
+          return true;
+        case Field::UserKey:
+          config.user_key = std::move(value);
+          return true;
         case Field::EnableSearch:
-        case Field::Other: break;
+        case Field::Other:
+          break;
       }
     }
     return scalar("a string");
@@ -109,9 +120,7 @@ class ConfigReader final : public nlohmann::json_sax<Json> {
     return false;
   }
 
-  std::string_view expected_kind() const {
-    return current_ == Field::EnableSearch ? "a boolean" : "a string";
-  }
+  std::string_view expected_kind() const { return current_ == Field::EnableSearch ? "a boolean" : "a string"; }
 
   // A value that is not a container: wrong for the top level and for a known field it does
   // not suit; any value is fine inside ignored keys.
@@ -122,7 +131,8 @@ class ConfigReader final : public nlohmann::json_sax<Json> {
   }
 
   bool open(std::string_view kind) {
-    if (depth_ == 0 && kind != "an object") return fail("invalid type: " + std::string(kind) + ", expected a JSON object");
+    if (depth_ == 0 && kind != "an object")
+      return fail("invalid type: " + std::string(kind) + ", expected a JSON object");
     if (depth_ == 1 && current_ != Field::Other) return wrong_type(kind);
     ++depth_;
     return true;

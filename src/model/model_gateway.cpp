@@ -45,7 +45,8 @@ LlmConfig load_config(CredentialStore& store) {
 // A service may quote the key it was sent in its error page (some do, for a refused key);
 // the key must still never reach an error text.
 std::string without_key(std::string text, const std::string& key) {
-  for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 3)) text.replace(at, key.size(), "***");
+  for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 3))
+    text.replace(at, key.size(), "***");
   return text;
 }
 
@@ -57,7 +58,8 @@ std::string llm_generate(CredentialStore& store, HttpClient& client, std::string
   // The key is checked before the address, so a configuration lacking both names the key.
   const std::string& key = use_platform_key ? config.platform_key : config.user_key;
   if (key.empty()) {
-    throw CommandError(use_platform_key ? "平台模型 Key 未配置（设置 → 平台 Key）" : "请先在设置里填写你自己的模型 Key");
+    throw CommandError(use_platform_key ? "平台模型 Key 未配置（设置 → 平台 Key）"
+                                        : "请先在设置里填写你自己的模型 Key");
   }
   if (config.base_url.empty() || config.model.empty()) throw CommandError("模型配置不完整（地址/模型）");
 
@@ -94,7 +96,9 @@ std::string agent_generate(HttpClient& client, const std::string& url, const std
 std::vector<CommandSpec> model_commands(CredentialStore& store) {
   auto text = [](const json& args, const char* key) { return args.at(key).get<std::string>(); };
   return {
-      {"llm_config_get", {}, Execution::Inline,
+      {"llm_config_get",
+       {},
+       Execution::Inline,
        [&store](const json&) -> json {
          try {
            auto stored = store.load(llm_config_account);
@@ -105,7 +109,9 @@ std::vector<CommandSpec> model_commands(CredentialStore& store) {
        }},
       // Stored verbatim, unread: a text that is not a configuration is reported by the next
       // generation, and reads back unchanged.
-      {"llm_config_set", {{"config", ArgType::Text}}, Execution::Inline,
+      {"llm_config_set",
+       {{"config", ArgType::Text}},
+       Execution::Inline,
        [&store, text](const json& args) -> json {
          try {
            store.store(llm_config_account, text(args, "config"));
@@ -121,7 +127,9 @@ std::vector<CommandSpec> model_commands(CredentialStore& store) {
          return llm_generate(store, shared_http_client(), text(args, "system"), text(args, "prompt"),
                              args.at("usePlatformKey").get<bool>());
        }},
-      {"agent_generate", {{"url", ArgType::Text}, {"body", ArgType::Text}}, Execution::Background,
+      {"agent_generate",
+       {{"url", ArgType::Text}, {"body", ArgType::Text}},
+       Execution::Background,
        [text](const json& args) -> json {
          return agent_generate(shared_http_client(), text(args, "url"), text(args, "body"));
        }},

@@ -31,8 +31,7 @@ class WindowOperations final : public ShellOperations {
       : backend_(backend), shutdown_steps_(shutdown_steps), updater_(updater) {}
 
   json perform(std::string_view operation, const json& args, std::string_view from) override;
-  bool start_deferred(std::string_view operation, const json& args, std::string_view from,
-                      CommandReply& done) override;
+  bool start_deferred(std::string_view operation, const json& args, std::string_view from, CommandReply& done) override;
 
   // The user or the page asked to close the window `label`. Closing `main` ends the
   // application, after the stop steps and the helper windows.
@@ -43,7 +42,7 @@ class WindowOperations final : public ShellOperations {
   using DeferredOperation = void (WindowOperations::*)(const json& args, CommandReply& done);
   struct Entry {
     std::string_view name;
-    Operation run;                // answered at once, or
+    Operation run;                      // answered at once, or
     DeferredOperation start = nullptr;  // answered later
   };
   // Every operation the page may ask for; anything else is refused.

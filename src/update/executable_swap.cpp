@@ -21,7 +21,8 @@ std::filesystem::path folder_of(const std::filesystem::path& executable) {
 }
 
 std::string unwritable_text(const std::filesystem::path& folder, const std::string& why) {
-  return "无法写入程序所在的文件夹 " + folder.string() + "（" + why + "），无法安装更新。请把应用放到可写的文件夹后重试，或手动下载安装。";
+  return "无法写入程序所在的文件夹 " + folder.string() + "（" + why +
+         "），无法安装更新。请把应用放到可写的文件夹后重试，或手动下载安装。";
 }
 
 // A fresh file beside the program, removed again unless kept.

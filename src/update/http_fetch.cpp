@@ -49,7 +49,8 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 std::string fetch(const std::string& url, const FetchLimits& limits, const DownloadListener* listener,
                   const std::atomic<bool>* stop, bool bypass_caches) {
-  if (!url.starts_with("http://") && !url.starts_with("https://")) throw FetchError("request: not an http(s) address: " + url);
+  if (!url.starts_with("http://") && !url.starts_with("https://"))
+    throw FetchError("request: not an http(s) address: " + url);
   CurlEasy easy(curl_easy_init());
   if (!easy) throw FetchError("request: cannot start a transfer");
   Transfer transfer;

@@ -55,7 +55,8 @@ PublicKey read_public_key(std::string_view text) {
   if (!lines.empty() && lines.front().starts_with(untrusted_prefix)) lines.erase(lines.begin());
   if (lines.size() != 1) throw SignatureError("public key: expected one key line");
   std::string bytes = decoded(lines.front(), "public key");
-  if (bytes.size() != 42 || bytes.compare(0, 2, "Ed") != 0) throw SignatureError("public key: not an Ed25519 minisign key");
+  if (bytes.size() != 42 || bytes.compare(0, 2, "Ed") != 0)
+    throw SignatureError("public key: not an Ed25519 minisign key");
   PublicKey key;
   copy_into(key.key_id, std::string_view(bytes).substr(2, 8));
   copy_into(key.key, std::string_view(bytes).substr(10, 32));

@@ -50,7 +50,8 @@ UpdatePackage read_manifest(std::string_view text, std::string_view platform, st
   if (document.is_discarded() || !document.is_object()) throw ManifestError("manifest: not a JSON object");
   UpdatePackage package;
   package.version = text_field(document, "version", "the manifest");
-  if (auto notes = document.find("notes"); notes != document.end() && notes->is_string()) package.notes = notes->get<std::string>();
+  if (auto notes = document.find("notes"); notes != document.end() && notes->is_string())
+    package.notes = notes->get<std::string>();
   auto platforms = document.find("platforms");
   if (platforms == document.end() || !platforms->is_object()) return package;
   auto entry = platforms->find(std::string(platform));

@@ -116,7 +116,8 @@ void Updater::install_now(std::int64_t handle) {
           unreported += chunk;
           if (unreported >= progress_step) report();
         }};
-    std::string contents = fetch(package.url, {std::chrono::milliseconds(0), config_.max_package_bytes}, &listener, &stopping_);
+    std::string contents =
+        fetch(package.url, {std::chrono::milliseconds(0), config_.max_package_bytes}, &listener, &stopping_);
     report();
     emit_step(handle, {{"event", "Finished"}});
     verify(key, signature, contents);
@@ -129,7 +130,8 @@ void Updater::install_now(std::int64_t handle) {
 json Updater::policy_now() {
   // A policy that cannot be read counts as no policy.
   try {
-    std::string text = fetch(config_.base() + "/policy.json", {policy_time, max_document_bytes}, nullptr, &stopping_, true);
+    std::string text =
+        fetch(config_.base() + "/policy.json", {policy_time, max_document_bytes}, nullptr, &stopping_, true);
     json document = json::parse(text, nullptr, false);
     if (!document.is_object()) return nullptr;
     json policy = json::object();
@@ -158,9 +160,8 @@ void Updater::download_and_install(std::int64_t handle, CommandReply done) {
 }
 
 void Updater::policy(CommandReply done) {
-  boost::asio::post(pool_, [this, done = std::move(done)] {
-    done(run_handler([&](const json&) { return policy_now(); }, nullptr));
-  });
+  boost::asio::post(
+      pool_, [this, done = std::move(done)] { done(run_handler([&](const json&) { return policy_now(); }, nullptr)); });
 }
 
 void Updater::close(std::int64_t handle) {

@@ -48,7 +48,8 @@ class signing_key {
  public:
   explicit signing_key(const std::filesystem::path& folder) : folder_(folder) {
     std::filesystem::create_directories(folder_);
-    run_or_throw("minisign -G -W -p '" + public_file().string() + "' -s '" + secret_file().string() + "' >/dev/null 2>&1");
+    run_or_throw("minisign -G -W -p '" + public_file().string() + "' -s '" + secret_file().string() +
+                 "' >/dev/null 2>&1");
   }
   std::filesystem::path public_file() const { return folder_ / "minisign.pub"; }
   std::filesystem::path secret_file() const { return folder_ / "minisign.key"; }
