@@ -15,6 +15,7 @@
 #include "ffmpeg_locator.hpp"
 #include "local_push.hpp"
 #include "localpush_page.hpp"
+#include <boost/beast/http.hpp>
 #include "pipe_writer.hpp"
 
 namespace gscope::localpush {
@@ -82,6 +83,57 @@ TEST(FfmpegSearch, PassesOverAMissingChoiceToTheSystemProgram) {
   EXPECT_EQ(find_ffmpeg(search), "ffmpeg");
   search.chosen = "/bin/true";
   EXPECT_EQ(find_ffmpeg(search), "/bin/true");
+}
+
+// Serves one GET with `body` on a loopback port of its own.
+class OneFileServer {
+ public:
+  explicit OneFileServer(std::string body)
+      : acceptor_(io_, {test::net::ip::make_address_v4("127.0.0.1"), 0}), thread_([this, body = std::move(body)] {
+          test::net::ip::tcp::socket socket(io_);
+          acceptor_.accept(socket);
+          test::beast::flat_buffer buffer;
+          test::beast::http::request<test::beast::http::empty_body> request;
+          test::beast::http::read(socket, buffer, request);
+          test::beast::http::response<test::beast::http::string_body> response{test::beast::http::status::ok, 11};
+          response.body() = body;
+          response.prepare_payload();
+          test::beast::http::write(socket, response);
+        }) {}
+  ~OneFileServer() { thread_.join(); }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/ffmpeg"; }
+
+ private:
+  test::net::io_context io_;
+  test::net::ip::tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+TEST(FfmpegSearch, KeepsADownloadOnlyWhenItsDigestMatches) {
+  const std::string body = "#!/bin/sh\necho downloaded\n";
+  const auto folder = std::filesystem::temp_directory_path() / ("gscope-ffmpeg-" + std::to_string(::getpid()));
+  for (bool matches : {false, true}) {
+    SCOPED_TRACE(matches);
+    std::filesystem::remove_all(folder);
+    OneFileServer server(body);
+    FfmpegSearch search;
+    search.data_copy = folder / "data" / "ffmpeg-linux-x86_64";
+    search.download = {server.url(), sha256_hex(matches ? body : body + " ")};
+    if (matches) {
+      EXPECT_EQ(find_ffmpeg(search), search.data_copy.string());
+      EXPECT_EQ(std::filesystem::status(search.data_copy).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms(0755) & ~std::filesystem::perms(::umask(022) & 0777));
+    } else {
+      try {
+        find_ffmpeg(search);
+        ADD_FAILURE() << "an altered download is refused";
+      } catch (const CommandError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("下载 ffmpeg 失败：")) << error.what();
+      }
+      EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing is written";
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PipeWriter, AWriteToAClosedReaderFailsAndTheProcessLives) {

@@ -36,6 +36,9 @@ std::optional<tcp::socket> PushServer::accept_next() {
     acceptor_.accept(socket, error);
     if (!error) {
       socket.non_blocking(false, error);
+      // A frame is megabytes: a deep receive buffer lets the page send ahead while a frame
+      // is being handed to ffmpeg.
+      socket.set_option(net::socket_base::receive_buffer_size(4 << 20), error);
       return socket;
     }
     if (error == net::error::would_block || error == net::error::try_again) {
@@ -51,6 +54,8 @@ void PushServer::run(UniqueFd encoder_input, unsigned short audio_port) {
   SigpipeBlock sigpipe_block;
   // Frames wait on a full pipe in short steps, so the session can connect the sound meanwhile.
   ::fcntl(encoder_input.get(), F_SETFL, ::fcntl(encoder_input.get(), F_GETFL) | O_NONBLOCK);
+  // A larger pipe takes a frame in fewer steps (the system may grant less; that only costs time).
+  ::fcntl(encoder_input.get(), F_SETPIPE_SZ, 1 << 20);
   SessionContext context{allowed_origins_, *stop_, encoder_input.get(), audio_port};
   while (std::optional<tcp::socket> socket = accept_next()) {
     SessionEnd end = SessionEnd::Served;
