@@ -45,10 +45,13 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 double cpu_seconds(int who) {
   rusage usage{};
   ::getrusage(who, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-LocalPush make_push() { return LocalPush({{"gscope://app"}, [] { return FfmpegSearch{.startable = {"ffmpeg"}}; }}); }
+LocalPush make_push() {
+  return LocalPush({{"gscope://app"}, [] { return FfmpegSearch{.startable = {"ffmpeg"}}; }});
+}
 
 // Sends everything through the host; `pace` waits between frames. Returns when ffmpeg ended.
 double through_local_push(const Material& material, bool pace) {
@@ -78,8 +81,9 @@ double through_plain_pipe(const Material& material) {
     tcp::acceptor probe(io, {net::ip::make_address_v4("127.0.0.1"), 0});
     audio_port = probe.local_endpoint().port();
   }
-  ChildProcess ffmpeg = ChildProcess::spawn("ffmpeg", ffmpeg_arguments({output_file("pipe"), width, height, fps}, audio_port),
-                                            {Stream::Piped, Stream::Discarded, Stream::Discarded});
+  ChildProcess ffmpeg =
+      ChildProcess::spawn("ffmpeg", ffmpeg_arguments({output_file("pipe"), width, height, fps}, audio_port),
+                          {Stream::Piped, Stream::Discarded, Stream::Discarded});
   UniqueFd input = ffmpeg.take_input();
   auto start = Clock::now();
   std::thread sound([&] {
@@ -90,7 +94,8 @@ double through_plain_pipe(const Material& material) {
       socket.connect({net::ip::make_address_v4("127.0.0.1"), audio_port}, error);
       if (error) std::this_thread::sleep_for(2ms);
     } while (error);
-    for (std::size_t n = 0; n < frame_count; ++n) net::write(socket, net::buffer(material.sound[n % material.sound.size()]), error);
+    for (std::size_t n = 0; n < frame_count; ++n)
+      net::write(socket, net::buffer(material.sound[n % material.sound.size()]), error);
   });
   SigpipeBlock block;
   for (std::size_t n = 0; n < frame_count; ++n) {
@@ -127,10 +132,11 @@ int main() {
   double paced_seconds = through_local_push(material, true);
   double host_cpu = cpu_seconds(RUSAGE_SELF) - self_before;
   double ffmpeg_cpu = cpu_seconds(RUSAGE_CHILDREN) - children_before;
-  std::printf("push at 15 fps for %.1f s: host process %.1f %% of a core (page sender included), ffmpeg %.1f %%, "
-              "together %.1f %%\n",
-              paced_seconds, 100 * host_cpu / paced_seconds, 100 * ffmpeg_cpu / paced_seconds,
-              100 * (host_cpu + ffmpeg_cpu) / paced_seconds);
+  std::printf(
+      "push at 15 fps for %.1f s: host process %.1f %% of a core (page sender included), ffmpeg %.1f %%, "
+      "together %.1f %%\n",
+      paced_seconds, 100 * host_cpu / paced_seconds, 100 * ffmpeg_cpu / paced_seconds,
+      100 * (host_cpu + ffmpeg_cpu) / paced_seconds);
   std::filesystem::remove(output_file("push"));
   std::filesystem::remove(output_file("pipe"));
   return 0;

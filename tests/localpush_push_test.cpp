@@ -44,7 +44,8 @@ std::string run_output(const std::string& command) {
 // From the first packet's start to the last packet's end, in seconds.
 double stream_duration(const fs::path& file, const char* stream) {
   std::istringstream lines(run_output("ffprobe -v error -select_streams " + std::string(stream) +
-                                      " -show_entries packet=pts_time,duration_time -of csv=p=0 '" + file.string() + "'"));
+                                      " -show_entries packet=pts_time,duration_time -of csv=p=0 '" + file.string() +
+                                      "'"));
   double first = 1e9, end = 0;
   std::string line;
   while (std::getline(lines, line)) {
@@ -59,7 +60,8 @@ double stream_duration(const fs::path& file, const char* stream) {
 nlohmann::json probe_streams(const fs::path& file) {
   std::string text = run_output(
       "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels "
-      "-of json '" + file.string() + "'");
+      "-of json '" +
+      file.string() + "'");
   return nlohmann::json::parse(text, nullptr, false)["streams"];
 }
 
@@ -100,7 +102,8 @@ class LocalPushIngest : public ::testing::Test {
     config = std::regex_replace(config, std::regex("@PORT@"), std::to_string(port));
     std::ofstream(folder_ / "nginx.conf") << config;
     auto nginx = ChildProcess::spawn(
-        "nginx", {"-p", folder_.string(), "-c", (folder_ / "nginx.conf").string(), "-e", (folder_ / "error.log").string()}, {});
+        "nginx",
+        {"-p", folder_.string(), "-c", (folder_ / "nginx.conf").string(), "-e", (folder_ / "error.log").string()}, {});
     wait_until_listening(port);
     return nginx;
   }
@@ -113,18 +116,21 @@ TEST_F(LocalPushIngest, AMinuteReachesRtmpAndSrtAsH264AndAacInStep) {
   const unsigned short srt_port = free_port();
   ChildProcess nginx = start_nginx(rtmp_port);
   const fs::path srt_file = folder_ / "srt.ts";
-  ChildProcess srt_listener = ChildProcess::spawn(
-      "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", "srt://127.0.0.1:" + std::to_string(srt_port) + "?mode=listener",
-                 "-c", "copy", "-f", "mpegts", srt_file.string()},
-      {});
+  ChildProcess srt_listener = ChildProcess::spawn("ffmpeg",
+                                                  {"-hide_banner", "-loglevel", "error", "-y", "-i",
+                                                   "srt://127.0.0.1:" + std::to_string(srt_port) + "?mode=listener",
+                                                   "-c", "copy", "-f", "mpegts", srt_file.string()},
+                                                  {});
   std::this_thread::sleep_for(500ms);
 
   std::vector<std::vector<std::uint8_t>> frames;
   for (unsigned i = 0; i < fps; ++i) frames.push_back(test::test_frame(width, height, i));
   LocalPush to_rtmp({{"gscope://app"}, [] { return FfmpegSearch{.startable = {"ffmpeg"}}; }});
   LocalPush to_srt({{"gscope://app"}, [] { return FfmpegSearch{.startable = {"ffmpeg"}}; }});
-  unsigned short rtmp_page = to_rtmp.start({"rtmp://127.0.0.1:" + std::to_string(rtmp_port) + "/live/test", width, height, fps});
-  unsigned short srt_page = to_srt.start({"srt://127.0.0.1:" + std::to_string(srt_port) + "?linger=3", width, height, fps});
+  unsigned short rtmp_page =
+      to_rtmp.start({"rtmp://127.0.0.1:" + std::to_string(rtmp_port) + "/live/test", width, height, fps});
+  unsigned short srt_page =
+      to_srt.start({"srt://127.0.0.1:" + std::to_string(srt_port) + "?linger=3", width, height, fps});
 
   std::thread rtmp_sender(send_minute, rtmp_page, std::cref(frames));
   send_minute(srt_page, frames);

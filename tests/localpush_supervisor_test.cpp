@@ -9,13 +9,13 @@
 #include <functional>
 #include <thread>
 
+#include <boost/beast/http.hpp>
 #include "child_process.hpp"
 #include "command.hpp"
 #include "ffmpeg_command.hpp"
 #include "ffmpeg_locator.hpp"
 #include "local_push.hpp"
 #include "localpush_page.hpp"
-#include <boost/beast/http.hpp>
 #include "pipe_writer.hpp"
 
 namespace gscope::localpush {
@@ -54,14 +54,50 @@ void feed(PageSocket& page, const std::function<bool()>& until) {
 }
 
 TEST(FfmpegCommand, IsTheFixedArgumentListWithSizeRatePortAndTarget) {
-  const std::vector<std::string> expected = {
-      "-hide_banner", "-loglevel", "error",
-      "-f", "rawvideo", "-pix_fmt", "rgba", "-s", "1280x720", "-r", "15", "-i", "pipe:0",
-      "-f", "s16le", "-ar", "48000", "-ac", "2", "-probesize", "32", "-analyzeduration", "0", "-i", "tcp://127.0.0.1:40123?listen=1",
-      "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency",
-      "-b:v", "1500k", "-maxrate", "1500k", "-bufsize", "3000k",
-      "-c:a", "aac", "-b:a", "128k",
-      "-f", "flv", "rtmp://live.example/app/KEY?x=1&y=2"};
+  const std::vector<std::string> expected = {"-hide_banner",
+                                             "-loglevel",
+                                             "error",
+                                             "-f",
+                                             "rawvideo",
+                                             "-pix_fmt",
+                                             "rgba",
+                                             "-s",
+                                             "1280x720",
+                                             "-r",
+                                             "15",
+                                             "-i",
+                                             "pipe:0",
+                                             "-f",
+                                             "s16le",
+                                             "-ar",
+                                             "48000",
+                                             "-ac",
+                                             "2",
+                                             "-probesize",
+                                             "32",
+                                             "-analyzeduration",
+                                             "0",
+                                             "-i",
+                                             "tcp://127.0.0.1:40123?listen=1",
+                                             "-c:v",
+                                             "libx264",
+                                             "-preset",
+                                             "veryfast",
+                                             "-tune",
+                                             "zerolatency",
+                                             "-b:v",
+                                             "1500k",
+                                             "-maxrate",
+                                             "1500k",
+                                             "-bufsize",
+                                             "3000k",
+                                             "-c:a",
+                                             "aac",
+                                             "-b:a",
+                                             "128k",
+                                             "-f",
+                                             "flv",
+                                             "rtmp://live.example/app/KEY?x=1&y=2"};
   EXPECT_EQ(ffmpeg_arguments({"rtmp://live.example/app/KEY?x=1&y=2", 1280, 720, 15}, 40123), expected);
 }
 
@@ -101,7 +137,9 @@ class OneFileServer {
           test::beast::http::write(socket, response);
         }) {}
   ~OneFileServer() { thread_.join(); }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/ffmpeg"; }
+  std::string url() const {
+    return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/ffmpeg";
+  }
 
  private:
   test::net::io_context io_;

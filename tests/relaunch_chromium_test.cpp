@@ -75,7 +75,8 @@ class ChromiumRelaunch : public ::testing::Test {
 
 TEST_F(ChromiumRelaunch, QuitsTheRunningBrowserAndStartsItWithTheSwitches) {
   ChildProcess first = ChildProcess::spawn(
-      "chromium", {"--user-data-dir=" + profile_.string(), "--no-first-run", "--no-default-browser-check", "about:blank"}, {});
+      "chromium",
+      {"--user-data-dir=" + profile_.string(), "--no-first-run", "--no-default-browser-check", "about:blank"}, {});
   const pid_t running = wait_for_lock_holder(profile_, 0);
   ASSERT_EQ(running, first.pid()) << "the profile lock names the browser's main process";
 

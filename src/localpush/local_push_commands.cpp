@@ -19,7 +19,10 @@ std::vector<CommandSpec> local_push_commands(ShellControl& shell) {
          return push->start({args.at("target").get<std::string>(), args.at("width").get<std::uint32_t>(),
                              args.at("height").get<std::uint32_t>(), args.at("fps").get<std::uint32_t>()});
        }},
-      {"local_push_stop", {}, Execution::Inline, [push](const json&) -> json {
+      {"local_push_stop",
+       {},
+       Execution::Inline,
+       [push](const json&) -> json {
          push->stop();
          return nullptr;
        }},

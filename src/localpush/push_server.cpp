@@ -60,9 +60,10 @@ void PushServer::run(UniqueFd encoder_input, unsigned short audio_port) {
   while (std::optional<tcp::socket> socket = accept_next()) {
     SessionEnd end = SessionEnd::Served;
     io_.restart();
-    net::co_spawn(io_, run_push_session(std::move(*socket), context), [&end](std::exception_ptr failure, SessionEnd result) {
-      if (!failure) end = result;
-    });
+    net::co_spawn(io_, run_push_session(std::move(*socket), context),
+                  [&end](std::exception_ptr failure, SessionEnd result) {
+                    if (!failure) end = result;
+                  });
     io_.run();
     if (end == SessionEnd::Served || stop_->load()) break;
   }

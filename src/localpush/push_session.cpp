@@ -49,7 +49,8 @@ class PushSession : public std::enable_shared_from_this<PushSession> {
     stream.expires_after(request_timeout);
     co_await http::async_read(stream, buffer_, parser, net::use_awaitable);
     http::request<http::empty_body> request = parser.release();
-    if (!websocket::is_upgrade(request) || !origin_allowed(std::string_view(request[http::field::origin].data(), request[http::field::origin].size()))) {
+    if (!websocket::is_upgrade(request) ||
+        !origin_allowed(std::string_view(request[http::field::origin].data(), request[http::field::origin].size()))) {
       http::response<http::string_body> refusal{http::status::forbidden, request.version()};
       refusal.set(http::field::content_type, "text/plain; charset=utf-8");
       refusal.body() = "forbidden: not the application's page";
@@ -96,7 +97,8 @@ class PushSession : public std::enable_shared_from_this<PushSession> {
     sound_started_ = true;
     connect_sound();
     if (!audio_.is_open()) {
-      if (pending_sound_.size() + size <= max_pending_sound) pending_sound_.insert(pending_sound_.end(), payload, payload + size);
+      if (pending_sound_.size() + size <= max_pending_sound)
+        pending_sound_.insert(pending_sound_.end(), payload, payload + size);
       return true;
     }
     return !sound_failed_ && send_bytes(payload, size);
