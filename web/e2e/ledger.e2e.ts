@@ -3,10 +3,10 @@
 // page reply overtaken by the next page, a plain user's empty ledger, and pictures of the tab
 // at the window size it opens with (checked for covered or cut-off text).
 
-import path from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
 import { demoAccounts, demoPasswordArgs, navTab, openApp, signIn, signOut, standin } from './app-page';
 import { useHostStack } from './fixtures';
+import { layoutFaults, picture as savePicture } from './screen-pictures';
 
 const accounts = demoAccounts();
 const stack = useHostStack({ standinArgs: demoPasswordArgs(accounts) });
@@ -45,41 +45,9 @@ const card = (page: Page, label: string) => page.locator(`[data-card="${label}"]
 const shownIds = (page: Page) => page.locator('[data-signal]').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-signal')));
 const pager = (page: Page) => page.locator('[data-page]');
 
-/** Visible text or controls in the view that cover one another or are cut off; empty when sound. */
-function layoutFaults(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const pieces = [...document.querySelectorAll<HTMLElement>('[data-ledger-view] *')].filter((el) => {
-      const box = el.getBoundingClientRect();
-      if (box.width === 0 || box.height === 0) return false;
-      const ownText = [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent!.trim() !== '');
-      return el.matches('button') || ownText;
-    });
-    const name = (el: HTMLElement) => `${el.tagName.toLowerCase()}「${(el.textContent ?? '').trim().slice(0, 20)}」`;
-    const faults: string[] = [];
-    const view = document.querySelector('[data-ledger-view]')!.getBoundingClientRect();
-    for (const el of pieces) {
-      const box = el.getBoundingClientRect();
-      if (el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX !== 'visible') faults.push(`${name(el)} is cut off`);
-      if (box.right > view.right + 1) faults.push(`${name(el)} overflows the view`);
-    }
-    pieces.forEach((a, i) => {
-      const ra = a.getBoundingClientRect();
-      for (const b of pieces.slice(i + 1)) {
-        if (a.contains(b) || b.contains(a)) continue;
-        const rb = b.getBoundingClientRect();
-        const overlap = Math.min(ra.right, rb.right) - Math.max(ra.left, rb.left) > 1 && Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top) > 1;
-        if (overlap) faults.push(`${name(a)} covers ${name(b)}`);
-      }
-    });
-    return faults;
-  });
-}
-
 async function picture(page: Page, name: string): Promise<void> {
-  expect(await layoutFaults(page)).toEqual([]);
-  const file = `ledger-${name}-1280x820.png`;
-  const dir = process.env.GSCOPE_SCREENSHOT_DIR;
-  await page.screenshot({ path: dir ? path.resolve(dir, file) : test.info().outputPath(file) });
+  expect(await layoutFaults(page, '[data-ledger-view]', { overflow: true })).toEqual([]);
+  await savePicture(page, `ledger-${name}-1280x820`);
 }
 
 test("the expert's ledger: summary, profit curve, window of days and pages of signals", async ({ page }) => {

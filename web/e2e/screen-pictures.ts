@@ -1,5 +1,6 @@
 // Pictures of a screen for docs/screenshots and the layout check that goes with them: no two
-// pieces of text or controls covering each other and no text cut off. The pictures go to
+// pieces of text or controls covering each other, no text cut off and, when asked, nothing
+// reaching past the right edge of the checked view. The pictures go to
 // GSCOPE_SCREENSHOT_DIR when set, else beside the other test results.
 
 import path from 'node:path';
@@ -11,12 +12,17 @@ export async function picture(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: dir ? path.resolve(dir, file) : test.info().outputPath(file) });
 }
 
+export interface LayoutCheck {
+  /** Also report pieces reaching past the right edge of the element `selector` names. */
+  overflow?: boolean;
+}
+
 /**
  * Every visible piece of text or control under `selector` that covers a piece it does not
  * contain, or whose text does not fit its box; empty when the layout is sound.
  */
-export function layoutFaults(page: Page, selector: string): Promise<string[]> {
-  return page.evaluate((selector) => {
+export function layoutFaults(page: Page, selector: string, check: LayoutCheck = {}): Promise<string[]> {
+  return page.evaluate(({ selector, overflow }) => {
     const pieces = [...document.querySelectorAll<HTMLElement>(`${selector} *`)].filter((el) => {
       const box = el.getBoundingClientRect();
       if (box.width === 0 || box.height === 0 || getComputedStyle(el).visibility === 'hidden') return false;
@@ -26,7 +32,9 @@ export function layoutFaults(page: Page, selector: string): Promise<string[]> {
     });
     const name = (el: HTMLElement) => `${el.tagName.toLowerCase()}「${(el.textContent || el.getAttribute('name') || '').trim().slice(0, 20)}」`;
     const faults: string[] = [];
+    const view = document.querySelector(selector)?.getBoundingClientRect();
     for (const el of pieces) {
+      if (overflow && view && el.getBoundingClientRect().right > view.right + 1) faults.push(`${name(el)} overflows the view`);
       const cut = el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX !== 'visible';
       // An ellipsis is a chosen way to end a long name, not a cut.
       if (cut && getComputedStyle(el).textOverflow !== 'ellipsis') faults.push(`${name(el)} is cut off`);
@@ -43,5 +51,5 @@ export function layoutFaults(page: Page, selector: string): Promise<string[]> {
       }
     });
     return faults;
-  }, selector);
+  }, { selector, overflow: check.overflow === true });
 }

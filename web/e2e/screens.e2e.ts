@@ -3,10 +3,10 @@
 // text is cut off. The pictures go to GSCOPE_SCREENSHOT_DIR when set (docs/screenshots keeps
 // the reviewed ones), else beside the other test results.
 
-import path from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
 import { demoAccounts, demoPasswordArgs, openAccountMenu, openApp, signIn, standin } from './app-page';
 import { useHostStack } from './fixtures';
+import { layoutFaults, picture as savePicture } from './screen-pictures';
 
 const accounts = demoAccounts();
 const stack = useHostStack({ standinArgs: demoPasswordArgs(accounts) });
@@ -16,40 +16,7 @@ const SMALL = { width: 1024, height: 700 };
 
 async function picture(page: Page, name: string): Promise<void> {
   const size = page.viewportSize()!;
-  const file = `${name}-${size.width}x${size.height}.png`;
-  const dir = process.env.GSCOPE_SCREENSHOT_DIR;
-  await page.screenshot({ path: dir ? path.resolve(dir, file) : test.info().outputPath(file) });
-}
-
-/**
- * Every visible piece of text or control under `selector` that covers a piece it does not
- * contain, or whose text does not fit its box; empty when the layout is sound.
- */
-function layoutFaults(page: Page, selector: string): Promise<string[]> {
-  return page.evaluate((selector) => {
-    const pieces = [...document.querySelectorAll<HTMLElement>(`${selector} *`)].filter((el) => {
-      const box = el.getBoundingClientRect();
-      if (box.width === 0 || box.height === 0 || getComputedStyle(el).visibility === 'hidden') return false;
-      const control = el.matches('button, input, select, textarea, img');
-      const ownText = [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent!.trim() !== '');
-      return control || ownText;
-    });
-    const name = (el: HTMLElement) => `${el.tagName.toLowerCase()}「${(el.textContent || el.getAttribute('name') || '').trim().slice(0, 20)}」`;
-    const faults: string[] = [];
-    for (const el of pieces) {
-      if (el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX !== 'visible') faults.push(`${name(el)} is cut off`);
-    }
-    pieces.forEach((a, i) => {
-      const ra = a.getBoundingClientRect();
-      for (const b of pieces.slice(i + 1)) {
-        if (a.contains(b) || b.contains(a)) continue;
-        const rb = b.getBoundingClientRect();
-        const overlap = Math.min(ra.right, rb.right) - Math.max(ra.left, rb.left) > 1 && Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top) > 1;
-        if (overlap) faults.push(`${name(a)} covers ${name(b)}`);
-      }
-    });
-    return faults;
-  }, selector);
+  await savePicture(page, `${name}-${size.width}x${size.height}`);
 }
 
 test('the login view, in each of its modes, fits both window sizes', async ({ page }) => {
