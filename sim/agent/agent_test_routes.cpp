@@ -116,20 +116,13 @@ route_handler reset(std::shared_ptr<agent_desk> desk) {
   };
 }
 
-void add(router& routes, http::verb method, std::string_view path, route_handler handle) {
-  routes.add({.method = method,
-              .pattern = api_path(path),
-              .throttled = false,
-              .handle = loopback_only(std::move(handle))});
-}
-
 }  // namespace
 
 void add_agent_test_routes(router& routes, std::shared_ptr<agent_desk> desk) {
-  add(routes, http::verb::post, "/__test/model/mode", set_chat_mode(desk));
-  add(routes, http::verb::post, "/__test/agent/mode", set_agent_mode(desk));
-  add(routes, http::verb::get, "/__test/agent/requests", recorded_requests(desk));
-  add(routes, http::verb::post, "/__test/agent/reset", reset(desk));
+  add_test_route(routes, http::verb::post, "/__test/model/mode", set_chat_mode(desk));
+  add_test_route(routes, http::verb::post, "/__test/agent/mode", set_agent_mode(desk));
+  add_test_route(routes, http::verb::get, "/__test/agent/requests", recorded_requests(desk));
+  add_test_route(routes, http::verb::post, "/__test/agent/reset", reset(desk));
 }
 
 }  // namespace gscope::standin

@@ -81,31 +81,24 @@ route_handler set_egress(std::shared_ptr<stream_desk> desk) {
   };
 }
 
-void add(router& routes, http::verb method, std::string_view path, route_handler handle) {
-  routes.add({.method = method,
-              .pattern = api_path(path),
-              .throttled = false,
-              .handle = loopback_only(std::move(handle))});
-}
-
 }  // namespace
 
 void add_stream_test_routes(router& routes, std::shared_ptr<stream_desk> desk) {
-  add(routes, http::verb::get, "/__test/stream",
-      [desk](request_context&) -> asio::awaitable<reply> {
-        co_return envelope_ok(listing(*desk));
-      });
-  add(routes, http::verb::post, "/__test/stream/reset",
-      [desk](request_context&) -> asio::awaitable<reply> {
-        desk->egresses.clear();
-        desk->recordings.clear();
-        desk->whip_offers = 0;
-        desk->fail_start.reset();
-        desk->fail_relay.reset();
-        co_return envelope_ok(listing(*desk));
-      });
-  add(routes, http::verb::post, "/__test/stream/fail", script_failure(desk));
-  add(routes, http::verb::post, "/__test/stream/egress", set_egress(desk));
+  add_test_route(routes, http::verb::get, "/__test/stream",
+                 [desk](request_context&) -> asio::awaitable<reply> {
+                   co_return envelope_ok(listing(*desk));
+                 });
+  add_test_route(routes, http::verb::post, "/__test/stream/reset",
+                 [desk](request_context&) -> asio::awaitable<reply> {
+                   desk->egresses.clear();
+                   desk->recordings.clear();
+                   desk->whip_offers = 0;
+                   desk->fail_start.reset();
+                   desk->fail_relay.reset();
+                   co_return envelope_ok(listing(*desk));
+                 });
+  add_test_route(routes, http::verb::post, "/__test/stream/fail", script_failure(desk));
+  add_test_route(routes, http::verb::post, "/__test/stream/egress", set_egress(desk));
 }
 
 }  // namespace gscope::standin

@@ -42,21 +42,15 @@ asio::awaitable<reply> requests_since(request_context& ctx) {
                              {"mark", ctx.state.requests.mark()}});
 }
 
-void add(router& routes, http::verb method, std::string_view path, route_handler handle) {
-  routes.add({.method = method,
-              .pattern = api_path(path),
-              .throttled = false,
-              .handle = loopback_only(std::move(handle))});
-}
-
 }  // namespace
 
 void add_feed_test_routes(router& routes) {
-  add(routes, http::verb::post, "/__test/feed/silence", set_feed_mode(feed_mode::silent));
-  add(routes, http::verb::post, "/__test/feed/drop", set_feed_mode(feed_mode::dropped));
-  add(routes, http::verb::post, "/__test/feed/restore", set_feed_mode(feed_mode::open));
-  add(routes, http::verb::post, "/__test/requests/mark", mark_requests);
-  add(routes, http::verb::get, "/__test/requests", requests_since);
+  add_test_route(routes, http::verb::post, "/__test/feed/silence",
+                 set_feed_mode(feed_mode::silent));
+  add_test_route(routes, http::verb::post, "/__test/feed/drop", set_feed_mode(feed_mode::dropped));
+  add_test_route(routes, http::verb::post, "/__test/feed/restore", set_feed_mode(feed_mode::open));
+  add_test_route(routes, http::verb::post, "/__test/requests/mark", mark_requests);
+  add_test_route(routes, http::verb::get, "/__test/requests", requests_since);
 }
 
 }  // namespace gscope::standin

@@ -227,22 +227,15 @@ asio::awaitable<reply> move_odds(request_context& ctx) {
                              {"markets", std::move(quotes)}});
 }
 
-void add(router& routes, http::verb method, std::string_view path, route_handler handle) {
-  routes.add({.method = method,
-              .pattern = api_path(path),
-              .throttled = false,
-              .handle = loopback_only(std::move(handle))});
-}
-
 }  // namespace
 
 void add_matchday_test_routes(router& routes) {
-  add(routes, http::verb::get, "/__test/matchday", matchday_state);
-  add(routes, http::verb::get, "/__test/matchday/cases", matchday_cases);
-  add(routes, http::verb::post, "/__test/matchday/clock", set_clock);
-  add(routes, http::verb::post, "/__test/matchday/goal", score_goals_now);
-  add(routes, http::verb::post, "/__test/matchday/score", correct_score_now);
-  add(routes, http::verb::post, "/__test/matchday/odds", move_odds);
+  add_test_route(routes, http::verb::get, "/__test/matchday", matchday_state);
+  add_test_route(routes, http::verb::get, "/__test/matchday/cases", matchday_cases);
+  add_test_route(routes, http::verb::post, "/__test/matchday/clock", set_clock);
+  add_test_route(routes, http::verb::post, "/__test/matchday/goal", score_goals_now);
+  add_test_route(routes, http::verb::post, "/__test/matchday/score", correct_score_now);
+  add_test_route(routes, http::verb::post, "/__test/matchday/odds", move_odds);
 }
 
 }  // namespace gscope::standin

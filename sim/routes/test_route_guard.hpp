@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "net/reply.hpp"
 #include "net/request_context.hpp"
 #include "net/router.hpp"
+#include "routes/routes.hpp"
 
 namespace gscope::standin {
 
@@ -22,6 +24,16 @@ inline route_handler loopback_only(route_handler handle) {
       co_return envelope_error(http::status::forbidden, 403, "测试接口只对本机开放");
     co_return co_await handle(ctx);
   };
+}
+
+// A test control under the platform prefix: loopback only, and kept out of the request budget
+// so the controls never eat into what the client under test may spend.
+inline void add_test_route(router& routes, http::verb method, std::string_view path,
+                           route_handler handle) {
+  routes.add({.method = method,
+              .pattern = api_path(path),
+              .throttled = false,
+              .handle = loopback_only(std::move(handle))});
 }
 
 inline reply test_bad_request(std::string_view message) {
