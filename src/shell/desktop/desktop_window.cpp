@@ -6,6 +6,7 @@
 
 #include "app_scheme.hpp"
 #include "glib_ptr.hpp"
+#include "media_permission.hpp"
 
 namespace gscope {
 namespace {
@@ -46,7 +47,10 @@ DesktopWindow::DesktopWindow(WebKitWebContext* context, const WindowRequest& req
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               std::getenv("GSCOPE_WEBVIEW_CONSOLE") != nullptr);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, false);
+  // The studio captures the microphone and camera; WebKit offers no getUserMedia without this.
+  webkit_settings_set_enable_media_stream(settings, true);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(answer_permission_request), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   apply_geometry(GTK_WINDOW(window_), request);
