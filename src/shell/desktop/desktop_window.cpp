@@ -47,9 +47,8 @@ DesktopWindow::DesktopWindow(WebKitWebContext* context, const WindowRequest& req
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               std::getenv("GSCOPE_WEBVIEW_CONSOLE") != nullptr);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, false);
-  // The studio captures the microphone and camera; WebKit offers no getUserMedia without this.
-  webkit_settings_set_enable_media_stream(settings, true);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  // Media streams are on by default; the camera and microphone still wait for this answer.
   g_signal_connect(view_, "permission-request", G_CALLBACK(answer_permission_request), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -13,7 +13,7 @@ enum class PermissionKind {
   microphone,  // getUserMedia with audio only
   camera,      // getUserMedia with video only
   camera_and_microphone,
-  device_list,  // names of the capture devices, asked before a capture or a listing
+  device_list,  // the capture devices' names and ids, for a listing
   screen,       // getDisplayMedia
   other,        // notifications, geolocation, clipboard, pointer lock, ...
 };
