@@ -47,12 +47,12 @@ describe('mixer worklet processor', () => {
 
     const left = new Float32Array(128);
     const right = new Float32Array(128);
-    // The microphone's input adds on top; the sum is clamped.
-    const mic = new Float32Array(128).fill(0.9);
+    // The microphone's input (mono, so on both sides) adds on top.
+    const mic = new Float32Array(128).fill(0.125);
     expect(processor.process([[mic]], [[left, right]])).toBe(true);
-    expect(Array.from(left.slice(0, 3))).toEqual([1, 1, Math.fround(0.9)]);
-    expect(right[0]).toBeCloseTo(-0.5 + 0.2 + 0.9, 5);
-    expect(right[1]).toBeCloseTo(-0.25 + 0.9, 5);
+    expect(Array.from(left.slice(0, 3))).toEqual([0.5 + 0.2 + 0.125, 0.25 + 0.125, 0.125].map(Math.fround));
+    expect(right[0]).toBeCloseTo(-0.5 + 0.2 + 0.125, 5);
+    expect(right[1]).toBeCloseTo(-0.25 + 0.125, 5);
 
     processor.process([[]], [[new Float32Array(128), new Float32Array(128)]]);
     await settle();
@@ -60,7 +60,7 @@ describe('mixer worklet processor', () => {
     expect(isBlockMessage(blocks[0])).toBe(true);
     const block = (blocks[0] as { block: { left: Float32Array } }).block;
     expect(block.left.length).toBe(256);
-    expect(block.left[0]).toBe(1);
+    expect(block.left[0]).toBeCloseTo(0.825, 5);
   });
 
   it('posts nothing when the page asked for no blocks', async () => {

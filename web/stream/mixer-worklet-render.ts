@@ -1,8 +1,9 @@
 // One render step of the mixer, shared by the audio worklet and the page-thread fallback:
 // the two sample-fed channels, plus whatever the browser tracks (microphone, captured tab
 // sound) put on the node's input through their gain nodes, into one stereo output. The
-// sum is clamped to −1…1 so a loud microphone over loud music does not wrap in the s16
-// conversion of the local push.
+// tracks pass through the node rather than beside it so the raw blocks for the local push
+// carry the microphone too; the sum is left unclamped, as the track's consumers and the
+// s16 conversion of the local push clip it themselves.
 
 import { mixChannels, type PcmChannel } from './mixer-channel';
 import { collectFrames, type BlockCollector } from './mixer-worklet-block';
@@ -23,10 +24,6 @@ export function renderMixer(
       left[i] = left[i]! + (inLeft[i] ?? 0);
       right[i] = right[i]! + (inRight[i] ?? 0);
     }
-  }
-  for (let i = 0; i < left.length; i += 1) {
-    left[i] = Math.min(1, Math.max(-1, left[i]!));
-    right[i] = Math.min(1, Math.max(-1, right[i]!));
   }
   if (collector) collectFrames(collector, left, right, emit);
 }
