@@ -93,7 +93,7 @@ TEST_F(ChromiumRelaunch, QuitsTheRunningBrowserAndStartsItWithTheSwitches) {
   auto at = args.begin();
   for (const std::string& flag : antithrottle_switches) {
     at = std::find(at, args.end(), flag);
-    EXPECT_NE(at, args.end()) << flag << " in order";
+    EXPECT_NE(at, args.end()) << flag << " in order, in: " << testing::PrintToString(command_line(relaunched));
   }
 }
 
