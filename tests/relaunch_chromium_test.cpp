@@ -5,10 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "browser_relaunch.hpp"
@@ -22,10 +25,15 @@ namespace fs = std::filesystem;
 using localpush::ChildProcess;
 using localpush::Stream;
 
+// Chromium may rewrite its process title to the whole command line joined by spaces (seen
+// after a relaunch on a busy machine), so the words are split at NULs and spaces alike.
 std::vector<std::string> command_line(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  std::istringstream words(text);
   std::vector<std::string> args;
-  for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+  for (std::string arg; words >> arg;) args.push_back(arg);
   return args;
 }
 
