@@ -137,7 +137,12 @@ function harnessScript(): Promise<string> {
   return harness;
 }
 
-async function bundleHarness(): Promise<string> {
+function bundleHarness(): Promise<string> {
+  return bundleScript('e2e/harness-entry.ts', 'gscopeHarness');
+}
+
+/** One page module bundled as a script without imports, as the page build would emit it. */
+export async function bundleScript(entry: string, name: string): Promise<string> {
   const result = await build({
     configFile: false,
     root: webDir,
@@ -145,12 +150,12 @@ async function bundleHarness(): Promise<string> {
     build: {
       write: false,
       minify: false,
-      lib: { entry: path.join(webDir, 'e2e/harness-entry.ts'), formats: ['iife'], name: 'gscopeHarness' },
+      lib: { entry: path.join(webDir, entry), formats: ['iife'], name },
     },
   });
   const outputs = (Array.isArray(result) ? result : [result]) as Rolldown.RolldownOutput[];
   const chunk = outputs.flatMap((output) => output.output).find((file) => file.type === 'chunk');
-  if (!chunk || chunk.type !== 'chunk') throw new Error('the harness bundle has no script');
+  if (!chunk || chunk.type !== 'chunk') throw new Error(`the bundle of ${entry} has no script`);
   return chunk.code;
 }
 

@@ -2,30 +2,13 @@
 // content-security policy refuses worklet modules made at blob: addresses; and the built
 // processor must mix what the page feeds it in the real engine. (The processor is built
 // here as the page build emits it: an iife without imports.)
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { expect, test } from '@playwright/test';
-import { build, type Rolldown } from 'vite';
-import { openHarness, useHostStack } from './fixtures';
+import { bundleScript, openHarness, useHostStack } from './fixtures';
 
 const stack = useHostStack();
-const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
-async function processorScript(): Promise<string> {
-  const result = await build({
-    configFile: false,
-    root: webDir,
-    logLevel: 'silent',
-    build: {
-      write: false,
-      minify: false,
-      lib: { entry: path.join(webDir, 'stream/mixer-worklet-processor.ts'), formats: ['iife'], name: 'mixerProcessor' },
-    },
-  });
-  const outputs = (Array.isArray(result) ? result : [result]) as Rolldown.RolldownOutput[];
-  const chunk = outputs.flatMap((output) => output.output).find((file) => file.type === 'chunk');
-  if (!chunk || chunk.type !== 'chunk') throw new Error('the processor bundle has no script');
-  return chunk.code;
+function processorScript(): Promise<string> {
+  return bundleScript('stream/mixer-worklet-processor.ts', 'mixerProcessor');
 }
 
 test('the app page refuses an audio-worklet module from a blob: address', async ({ page }) => {
