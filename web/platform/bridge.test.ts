@@ -165,3 +165,21 @@ describe('desktop window', () => {
     expect(FakeWebSocket.created).toHaveLength(0);
   });
 });
+
+describe('whether the page has a host', () => {
+  it.each([
+    ['the key in the address (browser mode)', '/?key=k', false, true],
+    ['only the desktop handler', '/', true, true],
+    ['neither (a page opened on its own)', '/', false, false],
+  ])('%s', async (_case, address, desktop, expected) => {
+    if (desktop) (window as { webkit?: unknown }).webkit = { messageHandlers: { gscope: { postMessage: () => Promise.resolve('') } } };
+    const bridge = await openPage(address);
+    expect(bridge.hasHostBridge()).toBe(expected);
+  });
+
+  it('keeps the key of an earlier address of the same tab', async () => {
+    expect((await openPage('/?key=k')).hasHostBridge()).toBe(true);
+    const bridge = await openPage('/?view=widget');
+    expect(bridge.hasHostBridge()).toBe(true);
+  });
+});

@@ -57,6 +57,14 @@ export function isDesktopShell(): boolean {
   return desktopHandler() !== undefined;
 }
 
+/**
+ * True when the page has a host to talk to: the desktop window's handler, or the connection
+ * key browser mode hands the page in its address. A page opened any other way has none.
+ */
+export function hasHostBridge(): boolean {
+  return desktopHandler() !== undefined || bridgeKey() !== null;
+}
+
 /** Calls a host command; rejects with an Error whose message is the host's error text. */
 export function invokeCommand<T = unknown>(name: string, args: BridgeArgs = {}): Promise<T> {
   return send({ cmd: name, args }) as Promise<T>;

@@ -3,7 +3,7 @@
 // only through here (window operations come from shell.ts). Importing it changes nothing:
 // the page's start-up installs the token renewal (installTokenRenewal).
 
-export { emitTo, invokeCommand, listen, type EventHandler } from './bridge';
+export { emitTo, hasHostBridge, invokeCommand, listen, type EventHandler } from './bridge';
 export { exitApp, restartApp } from './shell';
 export * from './api-client';
 export { endpoints, type Endpoints } from './endpoints';
