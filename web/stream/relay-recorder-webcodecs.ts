@@ -1,0 +1,174 @@
+// The relay recorded with WebCodecs where the engine's MediaRecorder cannot record WebM
+// (the desktop WebKitGTK window): the canvas is taken at 15 frames per second on paced
+// deadlines and encoded to VP8 at the relay's bit rate, the sound tap's blocks to Opus at
+// 48 kHz stereo, and both go into a streaming WebM muxer whose bytes leave in one-second
+// slices, so the agent's ffmpeg reads them as they come exactly like a MediaRecorder's.
+
+import { Muxer, StreamTarget } from 'webm-muxer';
+import { startAudioTap, TAP_SAMPLE_RATE, type AudioTap } from './relay-audio-tap';
+import { createChunkAssembler } from './relay-chunks';
+import type { RelayRecorder, RelaySource } from './relay-recorder';
+import { RELAY_VIDEO_BITS_PER_SECOND } from './relay-status';
+import { audioBlockAt, createAudioTimeline, createVideoTimeline, keyFrameSent, videoFrameAt } from './relay-timeline';
+import { startRenderClock, STREAM_FPS } from './render-clock';
+
+const AUDIO_BITS_PER_SECOND = 128_000;
+/** Frames waiting in the encoder at most; a slower encoder drops frames rather than memory. */
+const MAX_VIDEO_QUEUE = 3;
+const MAX_AUDIO_QUEUE = 12;
+/**
+ * The muxer holds picture back until sound of the same time arrives; sound silent this
+ * many frames means its engine is not running, and the recording would only grow in memory.
+ */
+const MAX_FRAMES_WITHOUT_SOUND = STREAM_FPS * 4;
+
+export function webCodecsSource(canvas: HTMLCanvasElement, audio: boolean, audioTracks: MediaStreamTrack[]): RelaySource {
+  const tracks = audio ? audioTracks.filter((track) => track.readyState === 'live') : [];
+  const recorders: RelayRecorder[] = [];
+  return {
+    audio: audio && tracks.length > 0,
+    createRecorder() {
+      const recorder = webCodecsRecorder(canvas, tracks);
+      recorders.push(recorder);
+      return recorder;
+    },
+    // Nothing of the canvas is captured here; a recorder still running is ended without its tail.
+    release: () => recorders.forEach((recorder) => recorder.active && recorder.stop()),
+  };
+}
+
+function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTrack[]): RelayRecorder {
+  const width = canvas.width - (canvas.width % 2);
+  const height = canvas.height - (canvas.height % 2);
+  const withSound = audioTracks.length > 0;
+  const assembler = createChunkAssembler();
+  let active = false;
+  let stopping = false;
+  let failed = false;
+  let stopClock: (() => void) | null = null;
+  let tap: AudioTap | null = null;
+  let slicer: ReturnType<typeof setInterval> | null = null;
+  let emit: (chunk: Uint8Array<ArrayBuffer>) => void = () => undefined;
+  let framesSinceSound = 0;
+
+  const muxer = new Muxer({
+    target: new StreamTarget({ onData: (data, position) => assembler.write(data, position) }),
+    video: { codec: 'V_VP8', width, height, frameRate: STREAM_FPS },
+    audio: withSound ? { codec: 'A_OPUS', numberOfChannels: 2, sampleRate: TAP_SAMPLE_RATE } : undefined,
+    streaming: true,
+    // Both tracks are timed from the recording's start; sound may begin a little later.
+    firstTimestampBehavior: 'permissive',
+  });
+
+  const fail = (error: unknown) => {
+    if (failed) return;
+    failed = true;
+    recorder.onerror?.(error);
+  };
+  const guarded =
+    <A extends unknown[]>(run: (...args: A) => void) =>
+    (...args: A) => {
+      try {
+        run(...args);
+      } catch (error) {
+        fail(error);
+      }
+    };
+
+  const videoEncoder = new VideoEncoder({ output: guarded((chunk, meta) => muxer.addVideoChunk(chunk, meta)), error: fail });
+  videoEncoder.configure({ codec: 'vp8', width, height, bitrate: RELAY_VIDEO_BITS_PER_SECOND, framerate: STREAM_FPS, latencyMode: 'realtime' });
+  const audioEncoder = withSound ? new AudioEncoder({ output: guarded((chunk, meta) => muxer.addAudioChunk(chunk, meta)), error: fail }) : null;
+  audioEncoder?.configure({ codec: 'opus', sampleRate: TAP_SAMPLE_RATE, numberOfChannels: 2, bitrate: AUDIO_BITS_PER_SECOND });
+
+  const sendSlice = () => {
+    const slice = assembler.take();
+    if (slice) emit(slice);
+  };
+
+  const takeFrame = (timeline: ReturnType<typeof createVideoTimeline>) =>
+    guarded((now: number) => {
+      if (stopping || failed) return;
+      if (withSound && ++framesSinceSound > MAX_FRAMES_WITHOUT_SOUND) throw new Error('声音采集未运行');
+      const { timestamp, keyFrame } = videoFrameAt(timeline, now);
+      if (videoEncoder.encodeQueueSize >= MAX_VIDEO_QUEUE) return;
+      const frame = new VideoFrame(canvas, { timestamp, duration: Math.round(1e6 / STREAM_FPS) });
+      try {
+        videoEncoder.encode(frame, { keyFrame });
+      } finally {
+        frame.close();
+      }
+      if (keyFrame) keyFrameSent(timeline, timestamp);
+    });
+
+  const takeSound = (timeline: ReturnType<typeof createAudioTimeline>) =>
+    guarded((left: Float32Array, right: Float32Array, at: number) => {
+      if (stopping || failed || !audioEncoder) return;
+      framesSinceSound = 0;
+      const timestamp = audioBlockAt(timeline, left.length, at);
+      if (audioEncoder.encodeQueueSize >= MAX_AUDIO_QUEUE) return;
+      const planar = new Float32Array(left.length * 2);
+      planar.set(left, 0);
+      planar.set(right, left.length);
+      const data = new AudioData({ format: 'f32-planar', sampleRate: TAP_SAMPLE_RATE, numberOfFrames: left.length, numberOfChannels: 2, timestamp, data: planar });
+      try {
+        audioEncoder.encode(data);
+      } finally {
+        data.close();
+      }
+    });
+
+  const release = () => {
+    stopClock?.();
+    stopClock = null;
+    tap?.stop();
+    tap = null;
+    if (slicer !== null) clearInterval(slicer);
+    slicer = null;
+  };
+
+  const finish = async () => {
+    release();
+    // The encoders' last frames, then the muxer's tail, go out as the last slice.
+    if (!failed) {
+      try {
+        await Promise.all([videoEncoder.flush(), audioEncoder?.flush()]);
+        muxer.finalize();
+      } catch (error) {
+        fail(error);
+      }
+      if (!failed) sendSlice();
+    }
+    for (const encoder of [videoEncoder, audioEncoder]) {
+      if (encoder && encoder.state !== 'closed') encoder.close();
+    }
+    active = false;
+    recorder.onstop?.();
+  };
+
+  const recorder: RelayRecorder = {
+    start(sliceMs, onChunk) {
+      if (active || stopping) return;
+      active = true;
+      emit = onChunk;
+      const start = performance.now();
+      stopClock = startRenderClock(takeFrame(createVideoTimeline(start)));
+      if (withSound) tap = startAudioTap(audioTracks, takeSound(createAudioTimeline(start, TAP_SAMPLE_RATE)));
+      slicer = setInterval(guarded(sendSlice), sliceMs);
+    },
+    stop() {
+      if (stopping) return;
+      stopping = true;
+      if (!active) {
+        release();
+        return;
+      }
+      void finish();
+    },
+    get active() {
+      return active;
+    },
+    onerror: null,
+    onstop: null,
+  };
+  return recorder;
+}
