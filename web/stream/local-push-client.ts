@@ -1,0 +1,104 @@
+// The local push: the composed canvas as raw RGBA frames and the sound as PCM blocks over
+// the host's loopback WebSocket, where its ffmpeg encodes and publishes them. ffmpeg times
+// frames by their count alone, so frames go out on absolute deadlines from a worker's clock
+// (a hidden window keeps its pace), a socket still holding more than two frames skips the
+// tick rather than piling up page memory, and sound (silence when there is none) flows from
+// the first moment, without which ffmpeg publishes nothing. The client reports nothing; the
+// studio polls the host's push status.
+
+import { invokeCommand } from '../platform/client';
+import { startFramePacing } from './frame-pacer';
+import { startPushSound, type PushSound, type SoundMessage } from './local-push-sound';
+import { createFrameMessage, localPushStartArgs } from './push-local';
+import { createWorkerTimer } from './push-timer';
+
+export const LOCAL_PUSH_WS_FAILED = '本地直推 WS 连接失败';
+export const CANVAS_UNREADABLE = '合成画布不可读';
+
+export interface LocalPushHandle {
+  /** The host's loopback port. */
+  port: number;
+  /** Ends frames and sound, closes the socket and stops the host's push; acts once. */
+  stop: () => Promise<void>;
+}
+
+function openSocket(port: number): Promise<WebSocket> {
+  return new Promise((resolve, reject) => {
+    let socket: WebSocket;
+    try {
+      socket = new WebSocket(`ws://127.0.0.1:${port}/`);
+    } catch {
+      reject(new Error(LOCAL_PUSH_WS_FAILED));
+      return;
+    }
+    socket.binaryType = 'arraybuffer';
+    const settle = (opened: boolean) => {
+      socket.onopen = socket.onerror = socket.onclose = null;
+      if (opened) resolve(socket);
+      else reject(new Error(LOCAL_PUSH_WS_FAILED));
+    };
+    socket.onopen = () => settle(true);
+    socket.onerror = () => settle(false);
+    socket.onclose = () => settle(false);
+  });
+}
+
+async function stopHostPush(): Promise<void> {
+  await invokeCommand('local_push_stop').catch(() => {});
+}
+
+/**
+ * Starts pushing `canvas` (and `audio`, or silence) to `target` (a target that passed the
+ * push target check) at `fps` frames per second. Throws the text the studio shows.
+ */
+export async function startLocalPush(canvas: HTMLCanvasElement, audio: MediaStream | null | undefined, target: string, fps: number): Promise<LocalPushHandle> {
+  // Checked before the host starts an ffmpeg that nothing would feed.
+  const context = canvas.getContext('2d');
+  if (!context) throw new Error(CANVAS_UNREADABLE);
+  const { width, height } = canvas;
+  const port = await invokeCommand<number>('local_push_start', { ...localPushStartArgs(target, width, height, fps) });
+  let socket: WebSocket;
+  try {
+    socket = await openSocket(port);
+  } catch (error) {
+    await stopHostPush();
+    throw error;
+  }
+
+  const open = () => socket.readyState === WebSocket.OPEN;
+  const send = (message: SoundMessage) => {
+    if (open()) socket.send(message);
+  };
+  const frame = createFrameMessage(width, height);
+  const timer = createWorkerTimer();
+  const sendFrames = (count: number) => {
+    if (!open()) return;
+    let bytes: Uint8Array<ArrayBuffer>;
+    try {
+      bytes = frame.fill(context.getImageData(0, 0, width, height).data);
+    } catch {
+      // A resized or tainted canvas gives no frame of the declared size: skip, keep pacing.
+      return;
+    }
+    for (let i = 0; i < count && open(); i += 1) socket.send(bytes);
+  };
+  const pacing = startFramePacing(sendFrames, () => socket.bufferedAmount, frame.bytes.length, timer, fps);
+  const sound: PushSound = startPushSound(audio, send, timer);
+
+  let stopping: Promise<void> | null = null;
+  const stop = () => {
+    stopping ??= (async () => {
+      pacing.stop();
+      timer.close();
+      await sound.stop();
+      try {
+        socket.close();
+      } catch {
+        // Already closing.
+      }
+      await stopHostPush();
+    })();
+    return stopping;
+  };
+  return { port, stop };
+}
