@@ -89,7 +89,11 @@ function quietly(step: () => void): void {
   }
 }
 
+export const NO_WEB_AUDIO_TEXT = '当前环境不支持 WebAudio';
+export const NO_OUTPUT_TRACK_TEXT = '无法创建音频输出轨';
+
 export async function createMixer(options: MixerOptions = {}): Promise<Mixer> {
+  if (typeof globalThis.AudioContext !== 'function') throw new Error(NO_WEB_AUDIO_TEXT);
   const context = new AudioContext({ sampleRate: PUSH_SAMPLE_RATE });
   const destination = context.createMediaStreamDestination();
   let backend = chooseMixerBackend(globalThis, context);
@@ -104,6 +108,15 @@ export async function createMixer(options: MixerOptions = {}): Promise<Mixer> {
   mixer ??= scriptNode(context, options.onBlock);
   const { node: mixerNode, post, release } = mixer;
   mixerNode.connect(destination);
+  // A context made outside a user gesture may start suspended, and a suspended one feeds
+  // the track nothing. Not awaited: some engines keep the promise pending until a gesture.
+  context.resume().catch(() => undefined);
+  const track = destination.stream.getAudioTracks()[0];
+  if (!track) {
+    quietly(release);
+    await context.close().catch(() => undefined);
+    throw new Error(NO_OUTPUT_TRACK_TEXT);
+  }
 
   const tracks = new Map<MediaStreamTrack, { source: MediaStreamAudioSourceNode; gain: GainNode; ended: () => void }>();
   let closed = false;
@@ -118,7 +131,7 @@ export async function createMixer(options: MixerOptions = {}): Promise<Mixer> {
   }
 
   return {
-    track: destination.stream.getAudioTracks()[0]!,
+    track,
     backend,
     addTrack(track, gain = 1) {
       if (closed || tracks.has(track)) return;
