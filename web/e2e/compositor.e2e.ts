@@ -186,36 +186,42 @@ test('a window frame fills the canvas, with the footer, logo mask and caption ov
   expectColour(result.wideBottom, over([0, 0, 255], 0.72), 'bottom edge under the footer');
 });
 
-/** Draws a 640 × 480 camera (blue top and bottom 60 rows, red between) over a green window. */
-function cameraPixels(page: Page, keyed: boolean, points: ReadonlyArray<readonly [number, number]>) {
+/**
+ * Draws a 640 × 480 camera (blue top and bottom 60 rows, red between) over a green window,
+ * once for each person side: 'left' or 'right' half of the rows the 16:9 crop keeps (mask
+ * rows 6 to 41 of 48). Answers the points' colours after each frame.
+ */
+function cameraPixels(page: Page, keyed: boolean, sides: ReadonlyArray<'left' | 'right'>, points: ReadonlyArray<readonly [number, number]>) {
   return page.evaluate(
-    ({ keyed, points }) => {
+    ({ keyed, sides, points }) => {
       const c = window.gscopeCompositor;
       const ctx = c.studioCanvas();
+      const factory = c.createCanvasFactory();
       const frame = c.bands(640, [['#00f', 60], ['#f00', 360], ['#00f', 60]]);
-      // The person: the left half of the rows the 16:9 crop keeps (mask rows 6 to 41 of 48).
-      const mask = c.maskOf(64, 48, (x, y) => x < 32 && y >= 6 && y < 42);
       const window_ = c.bands(1280, [['#0f0', 720]]);
-      c.drawStreamFrame(
-        ctx,
-        {
-          ...c.baseScene(),
-          background: 'window',
-          windowFrame: window_,
-          windowW: 1280,
-          windowH: 720,
-          camera: { enabled: true, frame, frameW: 640, frameH: 480, keyed, mask },
-        },
-        c.createCanvasFactory(),
-      );
-      return points.map(([x, y]) => c.rgba(ctx, x, y));
+      return sides.map((side) => {
+        const mask = c.maskOf(64, 48, (x, y) => (side === 'left' ? x < 32 : x >= 32) && y >= 6 && y < 42);
+        c.drawStreamFrame(
+          ctx,
+          {
+            ...c.baseScene(),
+            background: 'window',
+            windowFrame: window_,
+            windowW: 1280,
+            windowH: 720,
+            camera: { enabled: true, frame, frameW: 640, frameH: 480, keyed, mask },
+          },
+          factory,
+        );
+        return points.map(([x, y]) => c.rgba(ctx, x, y));
+      });
     },
-    { keyed, points },
+    { keyed, sides, points },
   );
 }
 
 test('the camera box shows the middle of a 4:3 camera, clipped to its rounded corners', async ({ page }) => {
-  const [corner, inCorner, top, middle, right, bottomCorner] = await cameraPixels(page, false, [
+  const [[corner, inCorner, top, middle, right, bottomCorner]] = await cameraPixels(page, false, ['left'], [
     [25, 517], [36, 528], [184, 517], [184, 606], [342, 606], [342, 694],
   ]);
   expectColour(corner!, GREEN, 'outside the rounded top-left corner');
@@ -227,7 +233,7 @@ test('the camera box shows the middle of a 4:3 camera, clipped to its rounded co
 });
 
 test('a keyed camera shows the person and lets the layer below show through elsewhere', async ({ page }) => {
-  const [person, nearTop, background, edge, corner] = await cameraPixels(page, true, [
+  const [[person, nearTop, background, edge, corner], moved] = await cameraPixels(page, true, ['left', 'right'], [
     [60, 606], [60, 530], [300, 606], [184, 606], [25, 517],
   ]);
   expectColour(person!, RED, 'the person');
@@ -238,6 +244,9 @@ test('a keyed camera shows the person and lets the layer below show through else
   // The softened edge blends the camera with what lies below.
   expect(edge![0]).toBeGreaterThan(60);
   expect(edge![1]).toBeGreaterThan(60);
+  // The next mask of the same size, through the same reused buffers, moves the cut.
+  expectColour(moved![0]!, GREEN, 'the left half once the person moved right');
+  expectColour(moved![2]!, RED, 'the right half once the person moved right');
 });
 
 test('the keyed camera reuses its scratch canvases while sizes and factory stay the same', async ({ page }) => {
