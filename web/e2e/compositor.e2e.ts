@@ -249,6 +249,30 @@ test('a keyed camera shows the person and lets the layer below show through else
   expectColour(moved![2]!, RED, 'the right half once the person moved right');
 });
 
+test('a keyed camera without scratch canvases is shown whole', async ({ page }) => {
+  const [left, right] = await page.evaluate(() => {
+    const c = window.gscopeCompositor;
+    const ctx = c.studioCanvas();
+    // Canvases already bound to another kind of context give no 2D context: the factory's
+    // failure is the engine's own.
+    const factory = (w: number, h: number) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = w;
+      canvas.height = h;
+      canvas.getContext('bitmaprenderer');
+      const scratch = canvas.getContext('2d');
+      if (!scratch) throw new Error(c.CANVAS2D_UNAVAILABLE);
+      return { canvas, ctx: scratch };
+    };
+    const frame = c.bands(640, [['#f00', 480]]);
+    const mask = c.maskOf(64, 48, (x) => x < 32);
+    c.drawStreamFrame(ctx, { ...c.baseScene(), camera: { enabled: true, frame, frameW: 640, frameH: 480, keyed: true, mask } }, factory);
+    return [c.rgba(ctx, 60, 606), c.rgba(ctx, 300, 606)];
+  });
+  expectColour(left!, RED, 'the person side');
+  expectColour(right!, RED, 'the background side, not removed');
+});
+
 test('the keyed camera reuses its scratch canvases while sizes and factory stay the same', async ({ page }) => {
   const made = await page.evaluate(() => {
     const c = window.gscopeCompositor;
