@@ -83,11 +83,15 @@ export async function startRelayPush(
     const step = relayStep(state, event, Date.now());
     state = step.state;
     if (step.report) onStatus({ ...state.status });
-    if (step.stopRecorder && recorder?.active) recorder.stop();
+    // Read before stopping: a MediaRecorder reads inactive as soon as it is told to stop,
+    // while its last chunk is still to come.
+    const recording = recorder?.active === true;
+    if (step.stopRecorder && recording) recorder!.stop();
     if (step.release === 'now') release();
     else if (step.release === 'after-grace') {
-      // The recorder's last chunk still goes out before the socket closes.
-      if (recorder?.active) grace = setTimeout(release, RELAY_STOP_GRACE_MS);
+      // The recorder's last chunk still goes out before the socket closes (its stop event
+      // releases at once; the grace bounds a recorder that never ends).
+      if (recording) grace = setTimeout(release, RELAY_STOP_GRACE_MS);
       else release();
     }
   };
