@@ -1,9 +1,10 @@
-// The studio's inputs as one script for the browser tests, with the helpers they need to
-// make a test JPEG and read pixels back from a decoded frame.
+// The studio's inputs and mixer as one script for the browser tests, with the helpers they
+// need to make a test JPEG and read pixels back from a decoded frame.
 export { captureBackend, userPlatform } from '../stream/capture-backend';
 export { listWindows, startAudioSource, startWindowCapture } from '../stream/capture-client';
 export { decodeFrame, releaseFrame } from '../stream/decode-frame';
 export { openCamera, openMicrophone } from '../stream/media-devices';
+export { createMixer } from '../stream/mixer-graph';
 
 /** A JPEG of four vertical bands (red, green, blue, white), as Base64 without the data: prefix. */
 export function bandsJpeg(width: number, height: number): string {

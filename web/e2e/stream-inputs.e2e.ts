@@ -139,6 +139,29 @@ async function openInputs(page: Page, host: HostStack): Promise<void> {
   await addInputs(page);
 }
 
+// A loopback page (a secure context, so media devices are offered) that no host serves, as a
+// plain browser tab would be. It also serves the mixer's processor script when asked to:
+// an audio worklet's module request bypasses the browser test's request routing.
+let plain: Server | undefined;
+let processorScript: string | null = null;
+test.beforeAll(async () => {
+  plain = createServer((request, response) => {
+    if (request.url?.startsWith('/assets/mixer-worklet-processor-')) {
+      if (processorScript === null) response.writeHead(404).end();
+      else response.writeHead(200, { 'content-type': 'text/javascript' }).end(processorScript);
+      return;
+    }
+    response.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>plain</title>');
+  });
+  await new Promise<void>((resolve) => plain!.listen(0, '127.0.0.1', resolve));
+});
+test.afterAll(() => new Promise<void>((resolve) => (plain ? plain.close(() => resolve()) : resolve())));
+
+async function openPlain(page: Page): Promise<void> {
+  await page.goto(`http://127.0.0.1:${(plain!.address() as AddressInfo).port}/`);
+  await addInputs(page);
+}
+
 test('the camera and the microphone open on the fake devices, with the settings asked for', async ({ page }) => {
   await openInputs(page, stack());
   const opened = await page.evaluate(async () => {
@@ -322,20 +345,6 @@ test("a window on the desktop reaches the page as decoded frames and sound, and 
 });
 
 test.describe('without a host', () => {
-  // A loopback page (a secure context, so media devices are offered) that no host serves,
-  // as a plain browser tab would be.
-  let plain: Server | undefined;
-  test.beforeAll(async () => {
-    plain = createServer((_request, response) => response.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>plain</title>'));
-    await new Promise<void>((resolve) => plain!.listen(0, '127.0.0.1', resolve));
-  });
-  test.afterAll(() => new Promise<void>((resolve) => (plain ? plain.close(() => resolve()) : resolve())));
-
-  async function openPlain(page: Page): Promise<void> {
-    await page.goto(`http://127.0.0.1:${(plain!.address() as AddressInfo).port}/`);
-    await addInputs(page);
-  }
-
   test('window capture goes through screen sharing, with the shared sound as a track, and stops every track', async ({ page }) => {
     await openPlain(page);
     await page.evaluate(() => {
@@ -387,5 +396,59 @@ test.describe('without a host', () => {
     await openPlain(page);
     const text = await page.evaluate(() => window.gscopeInputs.startAudioSource(1, {}).then(() => 'started', (error: Error) => error.message));
     expect(text).toBe('独立音频源仅 macOS 桌面应用支持');
+  });
+});
+
+/**
+ * Runs a mixer in the page for about a second while the host's sound is fed as it arrives
+ * (a block every 40 ms): channel 0 steady at 0.8 left and −0.4 right, channel 1 at 0.1, with
+ * channel 0 at gain 0.5, a too-large gain for channel 1 and one for a channel that does not
+ * exist. Answers the backend, the track's state, and the steady blocks the mixer rendered.
+ */
+function runMixer(page: Page) {
+  return page.evaluate(async () => {
+    const steady: Array<[number, number]> = [];
+    const flat = (values: Float32Array) => values.every((v) => Math.abs(v - values[0]!) < 1e-6);
+    const mixer = await window.gscopeInputs.createMixer({
+      onBlock: (left, right) => {
+        if (flat(left) && flat(right)) steady.push([left[0]!, right[0]!]);
+      },
+    });
+    mixer.setPcmGain(0, 0.5);
+    mixer.setPcmGain(1, 1.5);
+    mixer.setPcmGain(2, 0);
+    const frames = 1920;
+    const block = (left: number, right: number) => Float32Array.from({ length: 2 * frames }, (_, i) => (i % 2 === 0 ? left : right));
+    const feeder = setInterval(() => {
+      mixer.feedPcm(block(0.8, -0.4), 0);
+      mixer.feedPcm(block(0.1, 0.1), 1);
+    }, 40);
+    await new Promise((resolve) => setTimeout(resolve, 1200));
+    clearInterval(feeder);
+    const track = `${mixer.track.kind}:${mixer.track.readyState}`;
+    await mixer.close();
+    return { backend: mixer.backend, track, steady: steady.map(([l, r]) => [Math.round(l * 1000) / 1000, Math.round(r * 1000) / 1000]) };
+  });
+}
+
+test.describe('the mixer', () => {
+  test.afterEach(() => {
+    processorScript = null;
+  });
+
+  test('mixes the fed channels at their limited gains on the audio worklet, loaded as a script of the origin', async ({ page }) => {
+    processorScript = await bundleScript('stream/mixer-worklet-processor.ts', 'mixerProcessor');
+    await openPlain(page);
+    const mixed = await runMixer(page);
+    expect(mixed).toMatchObject({ backend: 'worklet', track: 'audio:live' });
+    // 0.8 × 0.5 + 0.1 × 1 on the left, −0.4 × 0.5 + 0.1 × 1 on the right.
+    expect(mixed.steady).toContainEqual([0.5, -0.1]);
+  });
+
+  test('falls back to the page thread when the worklet will not load, with the same mix', async ({ page }) => {
+    await openPlain(page);
+    const mixed = await runMixer(page);
+    expect(mixed).toMatchObject({ backend: 'script-processor', track: 'audio:live' });
+    expect(mixed.steady).toContainEqual([0.5, -0.1]);
   });
 });
