@@ -41,8 +41,13 @@ DesktopWindow::DesktopWindow(WebKitWebContext* context, const WindowRequest& req
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "gscope", nullptr);
   g_signal_connect(content.get(), "script-message-with-reply-received::gscope", G_CALLBACK(on_message), this);
 
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr));
+  // By default WebKit lets a page start sound only from a click: an audio context made or
+  // resumed elsewhere stays suspended, and the studio's mixer (made after the awaits of a push
+  // start) would then feed the push nothing. The window only ever shows the application's pages.
+  GObjectPtr<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                       content.get(), "website-policies", policies.get(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               std::getenv("GSCOPE_WEBVIEW_CONSOLE") != nullptr);
