@@ -1,26 +1,23 @@
 // The relay recorded with WebCodecs where the engine's MediaRecorder cannot record WebM
 // (the desktop WebKitGTK window): the canvas is taken at 15 frames per second on paced
 // deadlines and encoded to VP8 at the relay's bit rate, the sound tap's blocks to Opus at
-// 48 kHz stereo, and both go into a streaming WebM muxer whose bytes leave in one-second
-// slices, so the agent's ffmpeg reads them as they come exactly like a MediaRecorder's.
+// 48 kHz stereo in 20 ms frames, and both go into a streaming WebM muxer whose bytes leave
+// in one-second slices, so the agent's ffmpeg reads them as they come exactly like a
+// MediaRecorder's.
 
 import { Muxer, StreamTarget } from 'webm-muxer';
 import { startAudioTap, TAP_SAMPLE_RATE, type AudioTap } from './relay-audio-tap';
 import { createChunkAssembler } from './relay-chunks';
+import { createOpusFramer, OPUS_FRAME_SAMPLES } from './relay-opus-frames';
 import type { RelayRecorder, RelaySource } from './relay-recorder';
 import { RELAY_VIDEO_BITS_PER_SECOND } from './relay-status';
-import { audioBlockAt, createAudioTimeline, createVideoTimeline, keyFrameSent, videoFrameAt } from './relay-timeline';
+import { audioBlockAt, createAudioTimeline, createVideoTimeline, keyFrameSent, silenceDue, videoFrameAt, type AudioTimeline, type VideoTimeline } from './relay-timeline';
 import { startRenderClock, STREAM_FPS } from './render-clock';
 
 const AUDIO_BITS_PER_SECOND = 128_000;
 /** Frames waiting in the encoder at most; a slower encoder drops frames rather than memory. */
 const MAX_VIDEO_QUEUE = 3;
-const MAX_AUDIO_QUEUE = 12;
-/**
- * The muxer holds picture back until sound of the same time arrives; sound silent this
- * many frames means its engine is not running, and the recording would only grow in memory.
- */
-const MAX_FRAMES_WITHOUT_SOUND = STREAM_FPS * 4;
+const MAX_AUDIO_QUEUE = 100;
 
 export function webCodecsSource(canvas: HTMLCanvasElement, audio: boolean, audioTracks: MediaStreamTrack[]): RelaySource {
   const tracks = audio ? audioTracks.filter((track) => track.readyState === 'live') : [];
@@ -49,7 +46,6 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
   let tap: AudioTap | null = null;
   let slicer: ReturnType<typeof setInterval> | null = null;
   let emit: (chunk: Uint8Array<ArrayBuffer>) => void = () => undefined;
-  let framesSinceSound = 0;
 
   const muxer = new Muxer({
     target: new StreamTarget({ onData: (data, position) => assembler.write(data, position) }),
@@ -85,10 +81,38 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
     if (slice) emit(slice);
   };
 
-  const takeFrame = (timeline: ReturnType<typeof createVideoTimeline>) =>
+  const framer = createOpusFramer(TAP_SAMPLE_RATE);
+  const encodeSound = (timestamp: number, left: Float32Array, right: Float32Array) => {
+    for (const frame of framer.push(left, right, timestamp)) {
+      // A full queue drops the frame; the next frames keep their own times.
+      if (!audioEncoder || audioEncoder.encodeQueueSize >= MAX_AUDIO_QUEUE) continue;
+      const planar = new Float32Array(OPUS_FRAME_SAMPLES * 2);
+      planar.set(frame.left, 0);
+      planar.set(frame.right, OPUS_FRAME_SAMPLES);
+      const data = new AudioData({
+        format: 'f32-planar',
+        sampleRate: TAP_SAMPLE_RATE,
+        numberOfFrames: OPUS_FRAME_SAMPLES,
+        numberOfChannels: 2,
+        timestamp: frame.timestamp,
+        data: planar,
+      });
+      try {
+        audioEncoder.encode(data);
+      } finally {
+        data.close();
+      }
+    }
+  };
+
+  const takeFrame = (timeline: VideoTimeline, sound: AudioTimeline | null) =>
     guarded((now: number) => {
       if (stopping || failed) return;
-      if (withSound && ++framesSinceSound > MAX_FRAMES_WITHOUT_SOUND) throw new Error('声音采集未运行');
+      const silence = sound && silenceDue(sound, now);
+      if (silence) {
+        const zeros = new Float32Array(silence.frames);
+        encodeSound(silence.timestamp, zeros, zeros);
+      }
       const { timestamp, keyFrame } = videoFrameAt(timeline, now);
       if (videoEncoder.encodeQueueSize >= MAX_VIDEO_QUEUE) return;
       const frame = new VideoFrame(canvas, { timestamp, duration: Math.round(1e6 / STREAM_FPS) });
@@ -100,21 +124,11 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
       if (keyFrame) keyFrameSent(timeline, timestamp);
     });
 
-  const takeSound = (timeline: ReturnType<typeof createAudioTimeline>) =>
+  const takeSound = (timeline: AudioTimeline) =>
     guarded((left: Float32Array, right: Float32Array, at: number) => {
-      if (stopping || failed || !audioEncoder) return;
-      framesSinceSound = 0;
+      if (stopping || failed) return;
       const timestamp = audioBlockAt(timeline, left.length, at);
-      if (audioEncoder.encodeQueueSize >= MAX_AUDIO_QUEUE) return;
-      const planar = new Float32Array(left.length * 2);
-      planar.set(left, 0);
-      planar.set(right, left.length);
-      const data = new AudioData({ format: 'f32-planar', sampleRate: TAP_SAMPLE_RATE, numberOfFrames: left.length, numberOfChannels: 2, timestamp, data: planar });
-      try {
-        audioEncoder.encode(data);
-      } finally {
-        data.close();
-      }
+      if (timestamp !== null) encodeSound(timestamp, left, right);
     });
 
   const release = () => {
@@ -151,8 +165,9 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
       active = true;
       emit = onChunk;
       const start = performance.now();
-      stopClock = startRenderClock(takeFrame(createVideoTimeline(start)));
-      if (withSound) tap = startAudioTap(audioTracks, takeSound(createAudioTimeline(start, TAP_SAMPLE_RATE)));
+      const sound = withSound ? createAudioTimeline(start, TAP_SAMPLE_RATE) : null;
+      stopClock = startRenderClock(takeFrame(createVideoTimeline(start), sound));
+      if (sound) tap = startAudioTap(audioTracks, takeSound(sound));
       slicer = setInterval(guarded(sendSlice), sliceMs);
     },
     stop() {

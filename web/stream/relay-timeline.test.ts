@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { audioBlockAt, createAudioTimeline, createVideoTimeline, keyFrameSent, videoFrameAt } from './relay-timeline';
+import { audioBlockAt, createAudioTimeline, createVideoTimeline, keyFrameSent, silenceDue, videoFrameAt } from './relay-timeline';
 
 describe('relay timeline', () => {
   it('opens with a key frame and asks for one again once two seconds have passed', () => {
@@ -41,5 +41,27 @@ describe('relay timeline', () => {
     // Later blocks are timed by their samples, not by when they arrive.
     const stamps = [arrival, arrival + 200, arrival + 210].map((at) => audioBlockAt(timeline, 4096, at));
     expect(stamps).toEqual(expected);
+  });
+
+  it('bridges a sound engine that never starts with silence up to the clock, and only past a second', () => {
+    const timeline = createAudioTimeline(1000, 48_000);
+    expect(silenceDue(timeline, 1900)).toBeNull();
+    expect(silenceDue(timeline, 2000)).toEqual({ timestamp: 0, frames: 48_000 });
+    expect(silenceDue(timeline, 2500)).toBeNull();
+    expect(silenceDue(timeline, 3100)).toEqual({ timestamp: 1_000_000, frames: 52_800 });
+  });
+
+  it('fills a stall in running sound, then drops the late blocks silence stood in for', () => {
+    const timeline = createAudioTimeline(0, 48_000);
+    // One second of sound arrives on time (blocks of 4800 samples, 100 ms), then it stalls.
+    for (let i = 1; i <= 10; i += 1) expect(audioBlockAt(timeline, 4800, i * 100)).toBe((i - 1) * 100_000);
+    expect(silenceDue(timeline, 1500)).toBeNull();
+    expect(silenceDue(timeline, 2200)).toEqual({ timestamp: 1_000_000, frames: 57_600 });
+    // The held-back blocks arrive in a burst: those beyond 300 ms ahead of the clock are
+    // dropped, silence already stood in for them...
+    const burst = [0, 1, 2, 3, 4].map(() => audioBlockAt(timeline, 4800, 2210));
+    expect(burst).toEqual([2_200_000, 2_300_000, 2_400_000, null, null]);
+    // ...and sound that keeps pace with the clock again carries on from there.
+    expect(audioBlockAt(timeline, 4800, 2600)).toBe(2_500_000);
   });
 });

@@ -2,7 +2,9 @@
 // the recording. Picture is timed by the page clock at each paced frame; sound by its
 // sample count from the moment its first block arrived (less that block's length), so the
 // two start together however late the audio engine wakes, and sound never drifts from its
-// own samples. A key frame opens the stream and follows at least every two seconds, so
+// own samples; a sound engine that stalls is bridged with silence, and blocks that arrive
+// after silence stood in for them are dropped, so sound stays within a second of the
+// picture whatever its engine does. A key frame opens the stream and follows at least every two seconds, so
 // the agent's ffmpeg and any late reader can start decoding soon.
 
 export const KEY_FRAME_INTERVAL_US = 2_000_000;
@@ -38,16 +40,47 @@ export interface AudioTimeline {
   samples: number;
 }
 
+/** Sound further behind the picture than this is filled with silence (its engine has stalled). */
+export const SOUND_STALL_US = 1_000_000;
+/** A block starting this far ahead of the clock is dropped (silence already stands in for it). */
+export const SOUND_AHEAD_US = 300_000;
+
 export function createAudioTimeline(start: number, sampleRate: number): AudioTimeline {
   return { start, sampleRate, base: null, samples: 0 };
 }
 
-/** The timestamp (µs) of a block of `frames` samples that arrived at page time `at` (ms). */
-export function audioBlockAt(timeline: AudioTimeline, frames: number, at: number): number {
-  if (timeline.base === null) {
-    timeline.base = Math.max(0, Math.round((at - timeline.start) * 1000 - (frames * 1e6) / timeline.sampleRate));
-  }
-  const timestamp = timeline.base + Math.round((timeline.samples * 1e6) / timeline.sampleRate);
+function soundPosition(timeline: AudioTimeline): number {
+  return (timeline.base ?? 0) + Math.round((timeline.samples * 1e6) / timeline.sampleRate);
+}
+
+/**
+ * The timestamp (µs) of a block of `frames` samples that arrived at page time `at` (ms), or
+ * null when the sound already runs ahead of the clock there and the block is dropped.
+ */
+export function audioBlockAt(timeline: AudioTimeline, frames: number, at: number): number | null {
+  const blockStart = Math.round((at - timeline.start) * 1000 - (frames * 1e6) / timeline.sampleRate);
+  if (timeline.base === null) timeline.base = Math.max(0, blockStart);
+  const timestamp = soundPosition(timeline);
+  if (timestamp > blockStart + SOUND_AHEAD_US) return null;
   timeline.samples += frames;
   return timestamp;
+}
+
+/**
+ * Silence owed at page time `now` (ms): when the sound has fallen more than a second behind
+ * the clock (or never started), the samples up to the clock, which the timeline then counts
+ * as sent. The muxer holds picture back until sound of the same time arrives, so a stalled
+ * sound engine would otherwise hold the whole recording back.
+ */
+export function silenceDue(timeline: AudioTimeline, now: number): { timestamp: number; frames: number } | null {
+  const clock = Math.round((now - timeline.start) * 1000);
+  if (timeline.base === null) {
+    if (clock < SOUND_STALL_US) return null;
+    timeline.base = 0;
+  }
+  const timestamp = soundPosition(timeline);
+  if (clock - timestamp < SOUND_STALL_US) return null;
+  const frames = Math.round(((clock - timestamp) * timeline.sampleRate) / 1e6);
+  timeline.samples += frames;
+  return { timestamp, frames };
 }
