@@ -136,9 +136,15 @@ async function probe(file: string): Promise<Probed> {
 
 test.describe.configure({ timeout: 60_000 });
 
-for (const [name, features, encoder] of [
-  ['MediaRecorder', null, /chrome/i],
-  ['WebCodecs with the WebM muxer', WEBCODECS_ONLY, /webm-muxer/i],
+// How much shorter than the push the recording may be: Chromium's MediaRecorder drops the
+// frames still queued in its encoder at a stop, which on a loaded machine can be seconds;
+// the WebCodecs recorder flushes its encoders before the last slice. Chromium's recorder
+// may also give two frames the same millisecond, which ffmpeg notes (and orders) while
+// decoding; the WebCodecs recorder's times must be clean.
+const TIMING_NOTES = /non monotonically increasing dts|Last message repeated/;
+for (const [name, features, encoder, shortBy, timingNotes] of [
+  ['MediaRecorder', null, /chrome/i, 2.5, TIMING_NOTES],
+  ['WebCodecs with the WebM muxer', WEBCODECS_ONLY, /webm-muxer/i, 1, null],
 ] as const) {
   test(`a ${PUSH_MS / 1000} s relay recorded by ${name} arrives as playable VP8 + Opus WebM`, async ({ page, request }) => {
     const token = await signIn(request, stack());
@@ -172,14 +178,15 @@ for (const [name, features, encoder] of [
     const audio = probed.spans.opus!;
     // As long as the push ran (recording starts once the socket is open).
     for (const span of [video, audio]) {
-      expect(span.last).toBeGreaterThan(pushed - 1.5);
+      expect(span.last).toBeGreaterThan(pushed - shortBy);
       expect(span.last).toBeLessThan(pushed + 0.5);
     }
     // Sound and picture start together.
     expect(Math.abs(audio.first - video.first)).toBeLessThan(0.3);
     // Playable: ffmpeg decodes the whole file without a complaint.
     const decoded = await run('ffmpeg', ['-v', 'error', '-i', recording!.path, '-f', 'null', '-']);
-    expect(decoded.stderr).toBe('');
+    const complaints = decoded.stderr.split('\n').filter((line) => line !== '' && !(timingNotes && timingNotes.test(line)));
+    expect(complaints).toEqual([]);
   });
 }
 
