@@ -300,6 +300,36 @@ TEST(StandinStream, RefusalsCarryTheAgentsMessage) {
   EXPECT_NE(unknown.body.find("&lt;script&gt;"), std::string::npos);
 }
 
+// A media server behind the WHIP address is taken only on this machine's loopback, and one
+// that does not answer is reported to the page as such, not as an answer.
+TEST(StandinStream, MediaServerIsLoopbackOnlyAndAnUnreachableOneIsReported) {
+  standin_process s({"--test-routes"});
+  for (const char* url : {"http://10.0.0.1:8080/whip", "https://127.0.0.1:8080/whip", "http://127.0.0.1:0/whip",
+                          "http://127.0.0.1:70000/whip", "http://127.0.0.1:8080", "http://127.0.0.1:80x/whip",
+                          "http://127.0.0.1:8080/a b", "http://127.0.0.1.example:80/whip"}) {
+    auto r = gscope::test::post_json(s, "/__test/stream/media", {{"whipUrl", url}});
+    EXPECT_EQ(r.status, 400u) << url;
+  }
+  EXPECT_EQ(test_control(s, "/__test/stream")["media"], "");
+
+  // A port nothing listens on: taken from a closed acceptor.
+  unsigned short closed = [] {
+    asio::io_context ioc;
+    asio::ip::tcp::acceptor probe(ioc, {asio::ip::make_address("127.0.0.1"), 0});
+    return probe.local_endpoint().port();
+  }();
+  std::string media = "http://127.0.0.1:" + std::to_string(closed) + "/whip";
+  test_control(s, "/__test/stream/media", {{"whipUrl", media}});
+  EXPECT_EQ(test_control(s, "/__test/stream")["media"], media);
+  std::string token = token_of(s);
+  std::string key = post(s, "/stream/start", {{"target", ""}, {"token", token}}).json()["data"]["streamKey"];
+  auto offer =
+      agent(s, http::verb::post, "/stream/whip?stream=" + key, "v=0\r\n", {{"Content-Type", "application/sdp"}});
+  EXPECT_EQ(offer.status, 502u) << offer.body;
+  EXPECT_NE(offer.body.find("媒体服务不可达"), std::string::npos) << offer.body;
+  EXPECT_EQ(agent(s, http::verb::delete_, "/stream/whip/session/wh-1-000000000000").status, 404u);
+}
+
 TEST(StandinStream, RelayRecordsTheWebMItReceives) {
   scratch_dir scratch;
   fs::path source = scratch.path / "source.webm";

@@ -97,8 +97,10 @@ reply with_page_cors(const request& req, reply r) {
   auto field = req[http::field::origin];
   if (page_origin(std::string_view(field.data(), field.size()))) {
     r.set(http::field::access_control_allow_origin, field);
-    r.set(http::field::access_control_allow_methods, "GET, POST, OPTIONS");
-    r.set(http::field::access_control_allow_headers, "Content-Type");
+    r.set(http::field::access_control_allow_methods, "GET, POST, DELETE, OPTIONS");
+    r.set(http::field::access_control_allow_headers, "Content-Type, Authorization");
+    // A WHIP client resolves the session's Location, which it can read only when exposed.
+    r.set(http::field::access_control_expose_headers, "Location");
     r.set(http::field::access_control_max_age, "600");
   }
   r.set(http::field::vary, "Origin");

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "agent/stream_media.hpp"
 #include "net/reply.hpp"
 #include "net/request_context.hpp"
 
@@ -39,6 +40,13 @@ struct stream_recording {
   std::string message;             // the error sent to the page, if any
 };
 
+// A WHIP session passed on to the media server: the id in the Location the page was given,
+// and the session's address on the media server ("" when it gave none).
+struct whip_session {
+  std::string id;
+  std::string resource;
+};
+
 // A scripted failure: the HTTP status and the message ("" answers without one).
 struct scripted_failure {
   unsigned status = 502;
@@ -46,7 +54,7 @@ struct scripted_failure {
 };
 
 struct stream_desk {
-  // No WHIP media ever reaches the stand-in, so a waiting egress times out after this.
+  // No media server forwards anything, so a waiting egress times out after this.
   static constexpr std::chrono::seconds wait_limit{60};
   static constexpr std::size_t kept = 50;  // egresses and recordings remembered, oldest dropped
 
@@ -56,6 +64,9 @@ struct stream_desk {
   std::deque<stream_egress> egresses;
   std::deque<std::shared_ptr<stream_recording>> recordings;
   std::size_t whip_offers = 0;  // offers received, in either form
+  // The media server that answers standard WHIP offers, named by a test; none: answered 501.
+  std::optional<media_server> media;
+  std::deque<whip_session> whip_sessions;
   std::uint64_t serial = 0;
   std::array<unsigned char, 32> turn_secret{};  // signs the TURN credentials handed out
 

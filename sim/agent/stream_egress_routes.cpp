@@ -1,5 +1,6 @@
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -11,7 +12,8 @@
 // own origin, so they carry CORS headers for the page's origins. The stand-in has no WebRTC
 // media server: /stream/start hands out an egress that waits for media and times out, and
 // /stream/whip answers every offer with an error text that says so, rather than an answer
-// that could never carry a picture.
+// that could never carry a picture, unless a test has named a media server on this machine,
+// which then answers the standard offers behind the agent's own address.
 
 namespace gscope::standin {
 namespace {
@@ -142,6 +144,53 @@ asio::awaitable<reply> turn(request_context& ctx, stream_desk& desk) {
   co_return envelope_ok(json{{"turn", turn_for(desk, *account)}});
 }
 
+reply media_unreachable(const std::exception& e) {
+  return bytes_reply(http::status::bad_gateway, "text/plain; charset=utf-8",
+                     std::string("媒体服务不可达：") + e.what());
+}
+
+// The media server's answer goes back as it came, with a Location of the agent's own origin
+// (the page may only talk to the agent), which names the session for its DELETE.
+asio::awaitable<reply> pass_offer(request_context& ctx, stream_desk& desk, media_server media) {
+  media_reply answer;
+  try {
+    answer = co_await media_request(media, http::verb::post, media.path, ctx.req);
+  } catch (const boost::system::system_error& e) {
+    co_return media_unreachable(e);
+  }
+  std::string type =
+      answer.content_type.empty() ? "text/plain; charset=utf-8" : answer.content_type;
+  if (answer.status != 201)
+    co_return bytes_reply(static_cast<http::status>(answer.status), type, std::move(answer.body));
+  whip_session session{desk.fresh_id("wh-"),
+                       media_resource_path(media, answer.location).value_or("")};
+  reply r = bytes_reply(http::status::created, type, std::move(answer.body));
+  r.set(http::field::location, "/stream/whip/session/" + session.id);
+  stream_desk::remember(desk.whip_sessions, std::move(session));
+  co_return r;
+}
+
+// DELETE of a session's Location: passed on to the media server, then forgotten.
+asio::awaitable<reply> end_whip_session(request_context& ctx, stream_desk& desk) {
+  const std::string& id = ctx.path_params.at("id");
+  auto found = std::find_if(desk.whip_sessions.begin(), desk.whip_sessions.end(),
+                            [&](const whip_session& s) { return s.id == id; });
+  if (found == desk.whip_sessions.end() || !desk.media)
+    co_return bytes_reply(http::status::not_found, "text/plain; charset=utf-8", "WHIP 会话不存在");
+  std::string resource = found->resource;
+  desk.whip_sessions.erase(found);
+  if (resource.empty()) co_return bytes_reply(http::status::no_content, "text/plain", "");
+  media_server media = *desk.media;
+  try {
+    auto ended = co_await media_request(media, http::verb::delete_, resource, ctx.req);
+    co_return bytes_reply(static_cast<http::status>(ended.status),
+                          ended.content_type.empty() ? "text/plain" : ended.content_type,
+                          std::move(ended.body));
+  } catch (const boost::system::system_error& e) {
+    co_return media_unreachable(e);
+  }
+}
+
 // Both forms arrive here: the proxy's JSON {bearer, sdp} for a provider's webrtc:// address,
 // and a standard WHIP offer (application/sdp) at the whipUrl that /stream/start handed out.
 asio::awaitable<reply> whip(request_context& ctx, stream_desk& desk) {
@@ -154,8 +203,10 @@ asio::awaitable<reply> whip(request_context& ctx, stream_desk& desk) {
       co_return bytes_reply(http::status::bad_request, "text/plain; charset=utf-8",
                             "请求体须为 SDP offer");
     ++desk.whip_offers;
-    co_return bytes_reply(http::status::not_implemented, "text/plain; charset=utf-8",
-                          std::string(no_media_server));
+    if (!desk.media)
+      co_return bytes_reply(http::status::not_implemented, "text/plain; charset=utf-8",
+                            std::string(no_media_server));
+    co_return co_await pass_offer(ctx, desk, *desk.media);
   }
   auto body = json_object_body(ctx.req);
   if (!body) co_return envelope_error(http::status::bad_request, 400, "请求体须为 JSON 对象");
@@ -259,13 +310,14 @@ void add_stream_egress_routes(router& routes, std::shared_ptr<stream_desk> desk)
         entry{http::verb::get, "/stream/status", status},
         entry{http::verb::post, "/stream/stop", stop}, entry{http::verb::get, "/stream/turn", turn},
         entry{http::verb::post, "/stream/whip", whip},
+        entry{http::verb::delete_, "/stream/whip/session/{id}", end_whip_session},
         entry{http::verb::get, "/stream/player", player}}) {
     routes.add({.method = method,
                 .pattern = path,
                 .throttled = false,
                 .body_limit = 64 * 1024,
                 .handle = with_cors(desk, handle)});
-    if (method == http::verb::post)
+    if (method != http::verb::get)
       routes.add({.method = http::verb::options,
                   .pattern = path,
                   .throttled = false,

@@ -9,7 +9,8 @@
 
 // Test controls of the agent's stream egress: what it has started and recorded (with the
 // recording files, so that a test can probe them), a fresh start, a scripted failure of the
-// next start or relay, and an egress's state set by hand. Present only with --test-routes.
+// next start or relay, an egress's state set by hand, and the media server behind the WHIP
+// address. Present only with --test-routes.
 
 namespace gscope::standin {
 namespace {
@@ -34,7 +35,10 @@ json listing(const stream_desk& desk) {
   return json{{"dir", desk.dir},
               {"egresses", std::move(egresses)},
               {"recordings", std::move(recordings)},
-              {"whipOffers", desk.whip_offers}};
+              {"whipOffers", desk.whip_offers},
+              {"media", desk.media ? "http://127.0.0.1:" + std::to_string(desk.media->port) +
+                                         desk.media->path
+                                   : ""}};
 }
 
 // POST {route: "start" | "relay", status?: 200–599 (start only), message?: text}.
@@ -81,6 +85,25 @@ route_handler set_egress(std::shared_ptr<stream_desk> desk) {
   };
 }
 
+// POST {whipUrl}: the media server that answers standard WHIP offers from now on, a loopback
+// http address; "" goes back to answering them 501.
+route_handler set_media(std::shared_ptr<stream_desk> desk) {
+  return [desk](request_context& ctx) -> asio::awaitable<reply> {
+    auto body = json_object_body(ctx.req);
+    auto url = body ? text_member(*body, "whipUrl") : std::nullopt;
+    if (!url) co_return test_bad_request("whipUrl 须为文本");
+    if (url->empty()) {
+      desk->media.reset();
+    } else if (auto media = loopback_media_server(*url)) {
+      desk->media = std::move(media);
+    } else {
+      co_return test_bad_request("whipUrl 须为 http://127.0.0.1:{端口}/{路径}");
+    }
+    desk->whip_sessions.clear();
+    co_return envelope_ok(json{{"whipUrl", *url}});
+  };
+}
+
 }  // namespace
 
 void add_stream_test_routes(router& routes, std::shared_ptr<stream_desk> desk) {
@@ -93,12 +116,15 @@ void add_stream_test_routes(router& routes, std::shared_ptr<stream_desk> desk) {
                    desk->egresses.clear();
                    desk->recordings.clear();
                    desk->whip_offers = 0;
+                   desk->media.reset();
+                   desk->whip_sessions.clear();
                    desk->fail_start.reset();
                    desk->fail_relay.reset();
                    co_return envelope_ok(listing(*desk));
                  });
   add_test_route(routes, http::verb::post, "/__test/stream/fail", script_failure(desk));
   add_test_route(routes, http::verb::post, "/__test/stream/egress", set_egress(desk));
+  add_test_route(routes, http::verb::post, "/__test/stream/media", set_media(desk));
 }
 
 }  // namespace gscope::standin
