@@ -54,18 +54,20 @@ async function startPush(page: Page, token: string, features: EngineFeatures | n
   await page.addScriptTag({ content: await clientScript });
   await page.evaluate(
     async ({ agentBase, target, token, features }) => {
+      // A quarter of the studio's picture: the relay does not care, and the two cores
+      // shared with other tests encode it in time.
       const canvas = document.createElement('canvas');
-      canvas.width = 1280;
-      canvas.height = 720;
+      canvas.width = 640;
+      canvas.height = 360;
       document.body.append(canvas);
       const context = canvas.getContext('2d')!;
       let frame = 0;
       setInterval(() => {
         frame += 1;
         context.fillStyle = `hsl(${(frame * 7) % 360},70%,45%)`;
-        context.fillRect(0, 0, 1280, 720);
+        context.fillRect(0, 0, 640, 360);
         context.fillStyle = '#fff';
-        context.fillRect((frame * 13) % 1180, 300, 100, 100);
+        context.fillRect((frame * 7) % 590, 150, 50, 50);
       }, 66);
       const sound = new AudioContext({ sampleRate: 48_000 });
       const tone = sound.createOscillator();
@@ -187,6 +189,10 @@ for (const [name, features, encoder, shortBy, timingNotes] of [
     const decoded = await run('ffmpeg', ['-v', 'error', '-i', recording!.path, '-f', 'null', '-']);
     const complaints = decoded.stderr.split('\n').filter((line) => line !== '' && !(timingNotes && timingNotes.test(line)));
     expect(complaints).toEqual([]);
+    // The tone is in it: sound, not silence standing in for a sound path that never ran.
+    const loudness = await run('ffmpeg', ['-v', 'info', '-i', recording!.path, '-vn', '-af', 'volumedetect', '-f', 'null', '-']);
+    const mean = Number(/mean_volume: (-?[\d.]+) dB/.exec(loudness.stderr)?.[1] ?? '-inf');
+    expect(mean).toBeGreaterThan(-20);
   });
 }
 

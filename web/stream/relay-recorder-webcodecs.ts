@@ -142,7 +142,9 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
 
   const finish = async () => {
     release();
-    // The encoders' last frames, then the muxer's tail, go out as the last slice.
+    // What is muxed already goes out now, so that a flush slower than the client's stop
+    // grace costs only the encoders' last frames; those and the muxer's tail follow.
+    if (!failed) sendSlice();
     if (!failed) {
       try {
         await Promise.all([videoEncoder.flush(), audioEncoder?.flush()]);
