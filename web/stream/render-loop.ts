@@ -41,16 +41,24 @@ export interface RenderSettings {
 /** Starts the ticks and answers their stop; the page's default runs them in a worker. */
 export type TickSource = (onTick: () => void) => () => void;
 
-export const workerTicks: TickSource = (onTick) => {
-  const worker = new Worker(new URL('./render-clock.worker.ts', import.meta.url), { type: 'module' });
-  worker.onmessage = (event: MessageEvent) => {
-    if ((event.data as { type?: string } | null)?.type === 'tick') onTick();
+/** The clock worker as the page build emits it. */
+function clockWorker(): Worker {
+  return new Worker(new URL('./render-clock.worker.ts', import.meta.url), { type: 'module' });
+}
+
+/** Ticks from the clock worker (another build of the same worker may be handed in). */
+export function workerTicks(createWorker: () => Worker = clockWorker): TickSource {
+  return (onTick) => {
+    const worker = createWorker();
+    worker.onmessage = (event: MessageEvent) => {
+      if ((event.data as { type?: string } | null)?.type === 'tick') onTick();
+    };
+    return () => {
+      worker.postMessage({ type: 'stop' });
+      worker.terminate();
+    };
   };
-  return () => {
-    worker.postMessage({ type: 'stop' });
-    worker.terminate();
-  };
-};
+}
 
 export interface RenderLoop {
   stop(): void;
@@ -76,7 +84,7 @@ export function windowSource(settings: RenderSettings): SizedFrame | null {
 export function startRenderLoop(
   canvas: HTMLCanvasElement,
   readSettings: () => RenderSettings,
-  ticks: TickSource = workerTicks,
+  ticks: TickSource = workerTicks(),
   factory: CanvasFactory = createCanvasFactory(),
 ): RenderLoop {
   const hold = createBlackFrameHold(factory);

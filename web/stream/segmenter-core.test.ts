@@ -71,7 +71,7 @@ describe('segmenter loading', () => {
     const failing = segmenter.load();
     pending[0]!.reject(new Error('no model'));
     expect(await failing).toBe(false);
-    expect(segmenter.state().status).toBe('unavailable');
+    expect(segmenter.state()).toMatchObject({ status: 'unavailable', reason: 'no model' });
 
     const again = segmenter.load();
     segmenter.dispose();
@@ -134,6 +134,6 @@ describe('segmenting a camera frame', () => {
     const generation = segmenter.state().generation;
     segmenter.dispose();
     expect(record.closed).toBe(1);
-    expect(segmenter.state()).toEqual({ status: 'idle', generation: generation + 1, lastTimestamp: 0 });
+    expect(segmenter.state()).toEqual({ status: 'idle', generation: generation + 1, lastTimestamp: 0, reason: null });
   });
 });

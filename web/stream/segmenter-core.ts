@@ -13,6 +13,8 @@ export interface SegmenterState {
   generation: number;
   /** The last timestamp handed to the model (0 before the first frame). */
   lastTimestamp: number;
+  /** Why the last load failed, for diagnosis; null after a success or a disposal. */
+  reason: string | null;
 }
 
 /** The parts of a model mask that are read: a category per pixel, row by row. */
@@ -74,6 +76,7 @@ export function createSegmenter<V extends CameraVideo>(loader: ModelLoader<V>): 
   let status: SegmenterStatus = 'idle';
   let generation = 0;
   let lastTimestamp = 0;
+  let reason: string | null = null;
   let model: SegmentationModel<V> | null = null;
 
   return {
@@ -85,8 +88,11 @@ export function createSegmenter<V extends CameraVideo>(loader: ModelLoader<V>): 
       let loaded: SegmentationModel<V>;
       try {
         loaded = await loader();
-      } catch {
-        if (mine === generation) status = 'unavailable';
+      } catch (error) {
+        if (mine === generation) {
+          status = 'unavailable';
+          reason = error instanceof Error ? error.message : String(error);
+        }
         return false;
       }
       if (mine !== generation) {
@@ -95,6 +101,7 @@ export function createSegmenter<V extends CameraVideo>(loader: ModelLoader<V>): 
       }
       model = loaded;
       status = 'ready';
+      reason = null;
       return true;
     },
 
@@ -121,8 +128,9 @@ export function createSegmenter<V extends CameraVideo>(loader: ModelLoader<V>): 
       model = null;
       status = 'idle';
       lastTimestamp = 0;
+      reason = null;
     },
 
-    state: () => ({ status, generation, lastTimestamp }),
+    state: () => ({ status, generation, lastTimestamp, reason }),
   };
 }
