@@ -3,17 +3,23 @@
 // frames by their count alone, so frames go out on absolute deadlines from a worker's clock
 // (a hidden window keeps its pace), a socket still holding more than two frames skips the
 // tick rather than piling up page memory, and sound (silence when there is none) flows from
-// the first moment, without which ffmpeg publishes nothing. The client reports nothing; the
-// studio polls the host's push status.
+// the first moment, without which ffmpeg publishes nothing. Sound never runs more than half
+// a second ahead of the picture sent: ffmpeg waits for the picture that lags, stops reading
+// sound, and the host, blocked on the sound, could then never hand it the picture it waits
+// for. The client reports nothing; the studio polls the host's push status.
 
 import { invokeCommand } from '../platform/client';
 import { startFramePacing } from './frame-pacer';
 import { startPushSound, type PushSound, type SoundMessage } from './local-push-sound';
 import { createFrameMessage, localPushStartArgs } from './push-local';
+import { PUSH_SAMPLE_RATE } from './push-sound';
 import { createWorkerTimer } from './push-timer';
 
 export const LOCAL_PUSH_WS_FAILED = '本地直推 WS 连接失败';
 export const CANVAS_UNREADABLE = '合成画布不可读';
+
+/** How far the sound sent may lead the picture sent, in seconds. */
+const MAX_SOUND_LEAD_S = 0.5;
 
 export interface LocalPushHandle {
   /** The host's loopback port. */
@@ -66,8 +72,15 @@ export async function startLocalPush(canvas: HTMLCanvasElement, audio: MediaStre
   }
 
   const open = () => socket.readyState === WebSocket.OPEN;
+  let framesSent = 0;
+  let soundSent = 0;
   const send = (message: SoundMessage) => {
-    if (open()) socket.send(message);
+    if (!open()) return;
+    const seconds = (message.length - 1) / 4 / PUSH_SAMPLE_RATE;
+    // A block that would lead the picture too far is left out; the sound resumes in step.
+    if (soundSent + seconds > framesSent / fps + MAX_SOUND_LEAD_S) return;
+    soundSent += seconds;
+    socket.send(message);
   };
   const frame = createFrameMessage(width, height);
   const timer = createWorkerTimer();
@@ -80,7 +93,10 @@ export async function startLocalPush(canvas: HTMLCanvasElement, audio: MediaStre
       // A resized or tainted canvas gives no frame of the declared size: skip, keep pacing.
       return;
     }
-    for (let i = 0; i < count && open(); i += 1) socket.send(bytes);
+    for (let i = 0; i < count && open(); i += 1) {
+      socket.send(bytes);
+      framesSent += 1;
+    }
   };
   const pacing = startFramePacing(sendFrames, () => socket.bufferedAmount, frame.bytes.length, timer, fps);
   const sound: PushSound = startPushSound(audio, send, timer);

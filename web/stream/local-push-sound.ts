@@ -1,9 +1,12 @@
 // The local push's sound: the given audio stream through a 48 kHz context and a 4096-frame
 // script processor (it hands its blocks to the page thread, where the socket lives, with no
 // extra module to load), or silence. The host's ffmpeg publishes nothing until sound
-// arrives, so a push without a live audio track sends silence from its first moment, and a
-// push whose audio context is held suspended (no user gesture left by the time the host
-// answered) sends silence until the processor delivers its first block.
+// arrives, and it waits for its first sound before it reads more than a frame or two of
+// picture, so sound must be on the socket from the first moment: silence is sent from the
+// start until the processor delivers its first block (at once, or when a context held
+// suspended by the autoplay rule finally runs), and for the whole push when there is no
+// live audio track. A first block that the silence already covered is left out, so the
+// sound leads the picture by less than one block.
 
 import { pcmMessage, PUSH_BLOCK_FRAMES, PUSH_SAMPLE_RATE, startSilence } from './push-sound';
 import type { LoopTimer } from './render-clock';
@@ -49,14 +52,17 @@ export function startPushSound(audio: MediaStream | null | undefined, send: (mes
   const processor = context.createScriptProcessor(PUSH_BLOCK_FRAMES, 2, 2);
   const mute = context.createGain();
   mute.gain.value = 0;
-  let bridge: { stop: () => void } | null = null;
+  let bridge: ReturnType<typeof startSilence> | null = startSilence(send, timer);
+  const bridgeStart = timer.now();
   let stopped = false;
 
   processor.onaudioprocess = (event: AudioProcessingEvent) => {
     if (stopped) return;
     if (bridge) {
+      const covered = (bridge.pacer.sent * PUSH_BLOCK_FRAMES * 1000) / PUSH_SAMPLE_RATE;
       bridge.stop();
       bridge = null;
+      if (covered >= timer.now() - bridgeStart) return;
     }
     const input = event.inputBuffer;
     const left = input.getChannelData(0);
@@ -65,10 +71,7 @@ export function startPushSound(audio: MediaStream | null | undefined, send: (mes
   source.connect(processor);
   // The processor only runs while connected onward; a gain of 0 keeps the push unheard.
   processor.connect(mute).connect(context.destination);
-  if (context.state !== 'running') {
-    bridge = startSilence(send, timer);
-    context.resume().catch(() => {});
-  }
+  if (context.state !== 'running') context.resume().catch(() => {});
 
   return {
     source: 'stream',
