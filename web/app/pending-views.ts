@@ -9,5 +9,4 @@ export interface PendingView {
 
 export const PENDING_VIEWS: Readonly<Partial<Record<TabKey | 'widget' | 'radar', PendingView>>> = {
   board: { title: '看盘', text: '看盘视图将在后续版本提供。' },
-  stream: { title: '推流 / 直播间', text: '推流工作台将在后续版本提供。' },
 };
