@@ -29,8 +29,9 @@ export function webCodecsSource(canvas: HTMLCanvasElement, audio: boolean, audio
       recorders.push(recorder);
       return recorder;
     },
-    // Nothing of the canvas is captured here; a recorder still running is ended without its tail.
-    release: () => recorders.forEach((recorder) => recorder.active && recorder.stop()),
+    // Nothing of the canvas is captured here; a recorder not stopped yet is ended (its tail
+    // no longer has a socket to go to).
+    release: () => recorders.forEach((recorder) => recorder.stop()),
   };
 }
 
@@ -140,6 +141,12 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
     slicer = null;
   };
 
+  const closeEncoders = () => {
+    for (const encoder of [videoEncoder, audioEncoder]) {
+      if (encoder && encoder.state !== 'closed') encoder.close();
+    }
+  };
+
   const finish = async () => {
     release();
     // What is muxed already goes out now, so that a flush slower than the client's stop
@@ -154,9 +161,7 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
       }
       if (!failed) sendSlice();
     }
-    for (const encoder of [videoEncoder, audioEncoder]) {
-      if (encoder && encoder.state !== 'closed') encoder.close();
-    }
+    closeEncoders();
     active = false;
     recorder.onstop?.();
   };
@@ -177,6 +182,7 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
       stopping = true;
       if (!active) {
         release();
+        closeEncoders();
         return;
       }
       void finish();
