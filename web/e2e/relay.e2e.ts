@@ -37,6 +37,7 @@ declare global {
 const WEBCODECS_ONLY: EngineFeatures = { peerConnection: true, mediaRecorderWebm: false, videoEncoderVp8: true, audioEncoderOpus: true, audioWorklet: true };
 
 let clientScript: Promise<string> | undefined;
+let clockWorkerScript: Promise<string> | undefined;
 
 async function signIn(request: APIRequestContext, s: HostStack): Promise<string> {
   const reply = await request.post(`${s.apiBase}/auth/login`, { data: { account: 'expert', password: expertPassword } });
@@ -52,8 +53,10 @@ async function startPush(page: Page, token: string, features: EngineFeatures | n
   await openHarness(page, s, 'main');
   clientScript ??= bundleScript('stream/relay-client.ts', 'relayClient');
   await page.addScriptTag({ content: await clientScript });
+  // The render clock's worker as the page build emits it (this bundle has no worker file).
+  clockWorkerScript ??= bundleScript('stream/render-clock.worker.ts', 'renderClockWorker');
   await page.evaluate(
-    async ({ agentBase, target, token, features }) => {
+    async ({ agentBase, target, token, features, clockWorker }) => {
       // A quarter of the studio's picture: the relay does not care, and the two cores
       // shared with other tests encode it in time.
       const canvas = document.createElement('canvas');
@@ -87,13 +90,15 @@ async function startPush(page: Page, token: string, features: EngineFeatures | n
             if (status.ws === 'open' && !window.relayRun.openedAt) window.relayRun.openedAt = performance.now();
           },
           destination.stream.getAudioTracks(),
-          features ? { features } : {},
+          features
+            ? { features, ticks: window.relayClient.workerTicks(() => new Worker(URL.createObjectURL(new Blob([clockWorker], { type: 'text/javascript' })))) }
+            : {},
         );
       } catch (error) {
         window.relayRun.error = String(error);
       }
     },
-    { agentBase: `http://127.0.0.1:${s.standinPort}/`, target: TARGET, token, features },
+    { agentBase: `http://127.0.0.1:${s.standinPort}/`, target: TARGET, token, features, clockWorker: await clockWorkerScript },
   );
 }
 

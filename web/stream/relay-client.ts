@@ -11,6 +11,9 @@ import { parseRelayMessage } from './relay-messages';
 import { chooseRelayRecording, type RelayRecorder, type RelaySource } from './relay-recorder';
 import { mediaRecorderSource } from './relay-recorder-media';
 import { webCodecsSource } from './relay-recorder-webcodecs';
+import type { FrameTicks } from './relay-ticks';
+
+export { workerTicks } from './relay-ticks';
 import { RELAY_SLICE_MS, RELAY_STOP_GRACE_MS, relayStart, relayStep, type RelayEvent, type RelayStatus } from './relay-status';
 import { checkPushTarget } from './target-check';
 
@@ -21,6 +24,8 @@ export interface RelayPushHandle {
 export interface RelayPushOptions {
   /** What the engine can record with, when the caller has probed it already. */
   features?: EngineFeatures;
+  /** The frame ticks of a WebCodecs recording (by default the render clock worker's). */
+  ticks?: FrameTicks;
 }
 
 function errorText(error: unknown): string {
@@ -56,7 +61,7 @@ export async function startRelayPush(
     source =
       recording.kind === 'media-recorder'
         ? mediaRecorderSource(canvas, recording.format, audioTracks)
-        : webCodecsSource(canvas, recording.audio, audioTracks);
+        : webCodecsSource(canvas, recording.audio, audioTracks, options.ticks);
     socket = new WebSocket(relaySocketUrl(agentBase, checked.url, token));
   } catch (error) {
     source?.release();

@@ -1,6 +1,6 @@
 // The relay recorded with WebCodecs where the engine's MediaRecorder cannot record WebM
-// (the desktop WebKitGTK window): the canvas is taken at 15 frames per second on paced
-// deadlines and encoded to VP8 at the relay's bit rate, the sound tap's blocks to Opus at
+// (the desktop WebKitGTK window): the canvas is taken at 15 frames per second on the render
+// clock worker's paced deadlines and encoded to VP8 at the relay's bit rate, the sound tap's blocks to Opus at
 // 48 kHz stereo in 20 ms frames, and both go into a streaming WebM muxer whose bytes leave
 // in one-second slices, so the agent's ffmpeg reads them as they come exactly like a
 // MediaRecorder's.
@@ -12,20 +12,26 @@ import { createOpusFramer, OPUS_FRAME_SAMPLES } from './relay-opus-frames';
 import type { RelayRecorder, RelaySource } from './relay-recorder';
 import { RELAY_VIDEO_BITS_PER_SECOND } from './relay-status';
 import { audioBlockAt, createAudioTimeline, createVideoTimeline, keyFrameSent, silenceDue, videoFrameAt, type AudioTimeline, type VideoTimeline } from './relay-timeline';
-import { startRenderClock, STREAM_FPS } from './render-clock';
+import { STREAM_FPS } from './render-clock';
+import { workerTicks, type FrameTicks } from './relay-ticks';
 
 const AUDIO_BITS_PER_SECOND = 128_000;
 /** Frames waiting in the encoder at most; a slower encoder drops frames rather than memory. */
 const MAX_VIDEO_QUEUE = 3;
 const MAX_AUDIO_QUEUE = 100;
 
-export function webCodecsSource(canvas: HTMLCanvasElement, audio: boolean, audioTracks: MediaStreamTrack[]): RelaySource {
+export function webCodecsSource(
+  canvas: HTMLCanvasElement,
+  audio: boolean,
+  audioTracks: MediaStreamTrack[],
+  ticks: FrameTicks = workerTicks(),
+): RelaySource {
   const tracks = audio ? audioTracks.filter((track) => track.readyState === 'live') : [];
   const recorders: RelayRecorder[] = [];
   return {
     audio: audio && tracks.length > 0,
     createRecorder() {
-      const recorder = webCodecsRecorder(canvas, tracks);
+      const recorder = webCodecsRecorder(canvas, tracks, ticks);
       recorders.push(recorder);
       return recorder;
     },
@@ -35,7 +41,7 @@ export function webCodecsSource(canvas: HTMLCanvasElement, audio: boolean, audio
   };
 }
 
-function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTrack[]): RelayRecorder {
+function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTrack[], ticks: FrameTicks): RelayRecorder {
   const width = canvas.width - (canvas.width % 2);
   const height = canvas.height - (canvas.height % 2);
   const withSound = audioTracks.length > 0;
@@ -173,7 +179,7 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
       emit = onChunk;
       const start = performance.now();
       const sound = withSound ? createAudioTimeline(start, TAP_SAMPLE_RATE) : null;
-      stopClock = startRenderClock(takeFrame(createVideoTimeline(start), sound));
+      stopClock = ticks(takeFrame(createVideoTimeline(start), sound));
       if (sound) tap = startAudioTap(audioTracks, takeSound(sound));
       slicer = setInterval(guarded(sendSlice), sliceMs);
     },
