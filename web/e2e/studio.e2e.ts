@@ -105,6 +105,8 @@ test('an empty target starts the local preview, whose running time counts until 
   expect(painted).toBeGreaterThan(50);
 
   await page.getByTestId('stream-caption').fill('今晚 20:00 欧联焦点战 · 实时盘口解读');
+  await page.getByTestId('stream-caption').blur();
+  await page.locator('.stream-view__main').evaluate((main) => main.scrollTo(0, 0));
   await page.waitForTimeout(300);
   await picture(page, 'stream-studio');
   expect(await layoutFaults(page, '[data-view="stream"]')).toEqual([]);

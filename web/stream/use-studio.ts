@@ -198,6 +198,8 @@ export function useStudio() {
     }
     window.addEventListener('focus', onFocus);
     clock = setInterval(tickDuration, 1000);
+    // The music source picks from the same list, whichever background is shown.
+    if (backend === 'native') void inputs.loadWindows();
     void resolveAgentBase().then((base) => {
       if (!closed) state.agentBase = base;
     });
