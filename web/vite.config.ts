@@ -3,16 +3,19 @@ import { createReadStream, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import vue from '@vitejs/plugin-vue';
+import { withNormalisationMetadata } from './selfie-model-metadata';
 
 // The studio's person segmentation runs on the vision library's WebAssembly runtime and the
 // selfie segmentation model of its npm package. Both are served with the page at fixed
 // addresses (the page asks for nothing outside itself), copied from node_modules at build
-// time rather than kept as large binaries in the tree.
+// time rather than kept as large binaries in the tree. The model gains the input scaling
+// metadata the image segmenter needs (see selfie-model-metadata.ts).
 const segmentationFiles: Record<string, string> = {
   'mediapipe/wasm/vision_wasm_internal.js': '@mediapipe/tasks-vision/wasm/vision_wasm_internal.js',
   'mediapipe/wasm/vision_wasm_internal.wasm': '@mediapipe/tasks-vision/wasm/vision_wasm_internal.wasm',
   'mediapipe/selfie_segmenter.tflite': '@mediapipe/selfie_segmentation/selfie_segmentation.tflite',
 };
+const MODEL_FILE = 'mediapipe/selfie_segmenter.tflite';
 const segmentationTypes: Record<string, string> = {
   js: 'text/javascript',
   wasm: 'application/wasm',
@@ -21,6 +24,7 @@ const segmentationTypes: Record<string, string> = {
 
 function segmentationAssets(): Plugin {
   const source = (name: string) => fileURLToPath(new URL(`./node_modules/${segmentationFiles[name]}`, import.meta.url));
+  const model = () => withNormalisationMetadata(readFileSync(source(MODEL_FILE)));
   return {
     name: 'segmentation-assets',
     configureServer(server) {
@@ -28,12 +32,13 @@ function segmentationAssets(): Plugin {
         const name = (request.url ?? '').split('?')[0]!.replace(/^\//, '');
         if (!(name in segmentationFiles)) return next();
         response.setHeader('Content-Type', segmentationTypes[name.split('.').pop()!]!);
-        createReadStream(source(name)).pipe(response);
+        if (name === MODEL_FILE) response.end(model());
+        else createReadStream(source(name)).pipe(response);
       });
     },
     generateBundle() {
       for (const fileName of Object.keys(segmentationFiles)) {
-        this.emitFile({ type: 'asset', fileName, source: readFileSync(source(fileName)) });
+        this.emitFile({ type: 'asset', fileName, source: fileName === MODEL_FILE ? model() : readFileSync(source(fileName)) });
       }
     },
   };

@@ -36,10 +36,10 @@ let loop: RenderLoop | null = null;
 
 /**
  * Starts the render loop on a 1280 × 720 canvas with the board background, and the camera
- * keyed when asked. The clock worker is built by the test from the page's worker module and
- * handed in as a script.
+ * (keyed when the segmenter is ready) when asked. The clock worker is built by the test
+ * from the page's worker module and handed in as a script.
  */
-export function startLoop(workerScript: string, keyed: boolean): void {
+export function startLoop(workerScript: string, withCamera: boolean): void {
   const canvas = document.createElement('canvas');
   canvas.width = 1280;
   canvas.height = 720;
@@ -55,8 +55,8 @@ export function startLoop(workerScript: string, keyed: boolean): void {
     nativeH: 0,
     captureVideo: null,
     cameraVideo: camera,
-    cameraOn: keyed,
-    keyingOn: keyed,
+    cameraOn: withCamera,
+    keyingOn: withCamera,
     caption: '',
     logoMask: false,
     crop: null,

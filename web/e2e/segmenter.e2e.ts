@@ -63,41 +63,45 @@ test('the host serves the segmentation runtime and model with the page, WebAssem
 });
 
 // The shipped model is the selfie segmentation model of the @mediapipe/selfie_segmentation
-// package. The runtime loads and compiles from the page's assets, but the image segmenter
-// refuses the model: its float input carries no normalisation metadata. The studio then
-// reports keying unavailable and draws the camera whole; this pins that down.
-test('the segmenter runtime loads from the page assets; the shipped model is refused and keying is unavailable', async ({ page }) => {
+// package, given at build time the input scaling metadata the image segmenter requires.
+test('the segmenter loads the model served with the page and masks the camera at its size, reading the person as category 0', async ({ page }) => {
   test.setTimeout(90_000);
-  await page.evaluate(() => window.segmenterProbe.openCamera(640, 480));
+  const camera = await page.evaluate(() => window.segmenterProbe.openCamera(640, 480));
   const loaded = await page.evaluate(() => window.segmenterProbe.loadSegmenter());
   const state = await page.evaluate(() => window.segmenterProbe.segmenterState());
-  console.log(`segmenter: ${state.status}: ${state.reason?.split('\n')[0]}`);
-  expect({ loaded, status: state.status }).toEqual({ loaded: false, status: 'unavailable' });
-  // The refusal comes from the model graph, so the WebAssembly runtime was fetched and
-  // compiled under the page's policy.
-  expect(state.reason).toContain('NormalizationOptions metadata');
-  expect(await page.evaluate(() => window.segmenterProbe.segmentCamera())).toBeNull();
+  expect({ loaded, status: state.status, reason: state.reason }).toEqual({ loaded: true, status: 'ready', reason: null });
 
+  const mask = await page.evaluate(() => window.segmenterProbe.segmentCamera());
+  console.log(`segmenter: camera ${camera.width}×${camera.height}, mask ${JSON.stringify(mask)}`);
+  expect(mask).toMatchObject({ width: camera.width, height: camera.height, kind: 'category', length: camera.width * camera.height });
+  // The fake camera shows no person: read the right way round, next to nothing is the
+  // person (read the wrong way round, nearly everything would be).
+  expect(mask!.personShare).toBeLessThan(0.2);
+
+  // Timestamps go on growing across frames; a disposal resets them and lets go of the model.
+  const before = (await page.evaluate(() => window.segmenterProbe.segmenterState())).lastTimestamp;
+  expect(await page.evaluate(() => window.segmenterProbe.segmentCamera())).not.toBeNull();
+  expect((await page.evaluate(() => window.segmenterProbe.segmenterState())).lastTimestamp).toBeGreaterThan(before);
   await page.evaluate(() => window.segmenterProbe.disposeSegmenter());
-  expect(await page.evaluate(() => window.segmenterProbe.segmenterState())).toMatchObject({ status: 'idle', reason: null });
+  expect(await page.evaluate(() => window.segmenterProbe.segmenterState())).toMatchObject({ status: 'idle', lastTimestamp: 0 });
+  expect(await page.evaluate(() => window.segmenterProbe.segmentCamera())).toBeNull();
 });
 
-for (const keyed of [false, true]) {
-  test(`the render loop draws about 15 frames a second on the clock worker${keyed ? ', with the camera on and keying asked for' : ''}`, async ({ page }) => {
+// The camera variant draws it whole: keyed frames cost what the machine's (here software)
+// WebGL makes them cost, which is a figure for the benchmark, not a count for this test.
+for (const camera of [false, true]) {
+  test(`the render loop draws about 15 frames a second on the clock worker${camera ? ', with the camera on' : ''}`, async ({ page }) => {
     test.setTimeout(90_000);
     clockWorker ??= bundleScript('stream/render-clock.worker.ts', 'renderClockWorker');
-    if (keyed) {
-      await page.evaluate(() => window.segmenterProbe.openCamera(640, 480));
-      await page.evaluate(() => window.segmenterProbe.loadSegmenter());
-    }
-    await page.evaluate(({ script, keyed }) => window.segmenterProbe.startLoop(script, keyed), { script: await clockWorker, keyed });
+    if (camera) await page.evaluate(() => window.segmenterProbe.openCamera(640, 480));
+    await page.evaluate(({ script, camera }) => window.segmenterProbe.startLoop(script, camera), { script: await clockWorker, camera });
     await page.waitForTimeout(1000);
     const start = await page.evaluate(() => ({ frames: window.segmenterProbe.framesDrawn(), at: performance.now() }));
     await page.waitForTimeout(4000);
     const end = await page.evaluate(() => ({ frames: window.segmenterProbe.framesDrawn(), at: performance.now() }));
     await page.evaluate(() => window.segmenterProbe.stopLoop());
     const fps = ((end.frames - start.frames) * 1000) / (end.at - start.at);
-    console.log(`render loop${keyed ? ' (camera on)' : ''}: ${fps.toFixed(2)} frames per second`);
+    console.log(`render loop${camera ? ' (camera on)' : ''}: ${fps.toFixed(2)} frames per second`);
     // A 66.67 ms gap gate on 66 ms ticks would give about 7.6; the deadline gate gives 15.
     expect(fps).toBeGreaterThan(12);
     expect(fps).toBeLessThanOrEqual(16);
