@@ -4,14 +4,12 @@
 // leaves no ffmpeg; the WHIP client publishes H.264 to a WHIP endpoint and ends its session,
 // and the agent proxy's refusal reaches the caller as its text.
 
-import { execFileSync, spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createServer, connect } from 'node:net';
+import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { expect, test, type Page } from '@playwright/test';
 import { bundleScript, useHostStack, type HostStack } from './fixtures';
+import { decodeFile, probeStreams, runningFfmpeg, startNginxRtmp, waitUntil, type NginxRtmp } from './media-stack';
 import { startWhipEndpoint, type WhipEndpoint } from './whip-endpoint';
 
 type Clients = typeof import('./push-clients-entry');
@@ -19,11 +17,11 @@ type Clients = typeof import('./push-clients-entry');
 declare global {
   interface Window {
     pushClients: Clients;
+    runningPush?: { stop: () => Promise<{ running: string; after: string; seconds: number; frames: number; sound: number }> };
   }
 }
 
 const stack = useHostStack();
-const repoDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 let clientsScript: Promise<string> | undefined;
 
@@ -34,96 +32,20 @@ async function openClients(page: Page, { origin, key }: HostStack): Promise<void
   await page.addScriptTag({ content: await clientsScript });
 }
 
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address() as { port: number };
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitForPort(port: number, deadline: number): Promise<void> {
-  while (Date.now() < deadline) {
-    const open = await new Promise<boolean>((resolve) => {
-      const socket = connect(port, '127.0.0.1', () => {
-        socket.destroy();
-        resolve(true);
-      });
-      socket.once('error', () => resolve(false));
-    });
-    if (open) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`nginx-rtmp did not listen on ${port}`);
-}
-
-interface Ingest {
-  port: number;
-  dir: string;
-  process: ChildProcess;
-}
-
-async function startIngest(): Promise<Ingest> {
-  const dir = mkdtempSync(path.join(tmpdir(), 'gscope-push-e2e-'));
-  const port = await freePort();
-  const config = readFileSync(path.join(repoDir, 'tests/media/nginx-rtmp.conf.in'), 'utf8')
-    .replaceAll('@DIR@', dir)
-    .replaceAll('@PORT@', String(port));
-  writeFileSync(path.join(dir, 'nginx.conf'), config);
-  const child = spawn('nginx', ['-p', dir, '-c', path.join(dir, 'nginx.conf'), '-e', path.join(dir, 'error.log')], { stdio: 'ignore' });
-  await waitForPort(port, Date.now() + 10_000);
-  return { port, dir, process: child };
-}
-
-let ingest: Ingest | undefined;
+let ingest: { dir: string; nginx: NginxRtmp } | undefined;
 
 test.beforeAll(async () => {
-  ingest = await startIngest();
+  const dir = mkdtempSync(path.join(tmpdir(), 'gscope-push-e2e-'));
+  ingest = { dir, nginx: await startNginxRtmp(dir) };
 });
 
 test.afterAll(async () => {
   if (!ingest) return;
-  const { process: child, dir } = ingest;
+  const { dir, nginx } = ingest;
   ingest = undefined;
-  if (child.exitCode === null && child.signalCode === null) {
-    const exited = new Promise((resolve) => child.once('exit', resolve));
-    child.kill('SIGTERM');
-    await exited;
-  }
+  await nginx.stop();
   rmSync(dir, { recursive: true, force: true });
 });
-
-interface Probed {
-  streams: { codec_type: string; codec_name: string; width?: number; height?: number; r_frame_rate?: string; duration?: string }[];
-}
-
-function probe(file: string): Probed {
-  return JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_type,codec_name,width,height,r_frame_rate,duration', '-of', 'json', file], { encoding: 'utf8' })) as Probed;
-}
-
-/** The loudest sample of the recording's sound in dB (-91 is digital silence for 16 bits). */
-function maxVolume(file: string): number {
-  const run = spawnSync('ffmpeg', ['-hide_banner', '-nostats', '-i', file, '-map', '0:a', '-af', 'volumedetect', '-f', 'null', '-'], { encoding: 'utf8' });
-  const found = /max_volume: (-?[\d.]+) dB/.exec(run.stderr);
-  if (!found) throw new Error(`no volume measured for ${file}:\n${run.stderr}`);
-  return Number(found[1]);
-}
-
-/** ffmpeg processes whose command line names `target`. */
-function ffmpegFor(target: string): string[] {
-  return execFileSync('ps', ['-eo', 'pid=,args='], { encoding: 'utf8' })
-    .split('\n')
-    .filter((line) => line.includes('ffmpeg') && line.includes(target));
-}
-
-declare global {
-  interface Window {
-    runningPush?: { stop: () => Promise<{ running: string; after: string; seconds: number; frames: number; sound: number }> };
-  }
-}
 
 /**
  * Starts pushing a moving canvas (and an oscillator's sound when `withSound`) from the page;
@@ -181,15 +103,6 @@ function startPushInPage(page: Page, target: string, withSound: boolean) {
   );
 }
 
-/** Waits until the ingest has recorded `bytes` of the stream (ffmpeg starts slowly on a busy machine). */
-async function recorded(file: string, bytes: number, deadline: number): Promise<void> {
-  while (Date.now() < deadline) {
-    if (existsSync(file) && statSync(file).size >= bytes) return;
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-  throw new Error(`${file} did not reach ${bytes} bytes`);
-}
-
 // The push goes on this long once the ingest records it.
 const RECORDED_SECONDS = 4;
 
@@ -200,13 +113,15 @@ for (const { name, stream, withSound } of [
   { name: 'a push without any sound source', stream: 'no-sound', withSound: false },
 ]) {
   test(`${name} publishes H.264 1280x720 at 15 fps with AAC, and stopping leaves no ffmpeg`, async ({ page }) => {
-    test.setTimeout(90_000);
+    test.setTimeout(120_000);
     await openClients(page, stack());
-    const target = `RTMP://127.0.0.1:${ingest!.port}/live/${stream}`;
-    const file = path.join(ingest!.dir, `${stream}.flv`);
+    const { nginx } = ingest!;
+    const target = nginx.publishUrl(stream).replace(/^rtmp:/, 'RTMP:');
+    const file = nginx.recording(stream);
     await startPushInPage(page, target, withSound);
     try {
-      await recorded(file, 64 * 1024, Date.now() + 45_000);
+      // ffmpeg starts slowly on a busy machine.
+      await waitUntil(`${file} recorded`, 60_000, () => existsSync(file) && statSync(file).size >= 64 * 1024);
     } catch (error) {
       const pushed = await page.evaluate(() => window.runningPush!.stop());
       throw new Error(`${(error as Error).message}; the page sent ${JSON.stringify(pushed)}`);
@@ -215,16 +130,17 @@ for (const { name, stream, withSound } of [
     const pushed = await page.evaluate(() => window.runningPush!.stop());
 
     expect(pushed).toMatchObject({ running: 'running', after: 'idle' });
-    expect(ffmpegFor(target.toLowerCase())).toEqual([]);
-    const { streams } = probe(file);
+    expect(await runningFfmpeg(nginx.publishUrl(stream))).toEqual([]);
+    const streams = await probeStreams(file);
     expect(streams.find((s) => s.codec_type === 'video')).toMatchObject({ codec_name: 'h264', width: 1280, height: 720, r_frame_rate: '15/1' });
-    expect(streams.find((s) => s.codec_type === 'audio')).toMatchObject({ codec_name: 'aac' });
+    expect(streams.find((s) => s.codec_type === 'audio')).toMatchObject({ codec_name: 'aac', sample_rate: '48000', channels: 2 });
     // Sound (or silence) went out in step with the picture the host took; how many frames
     // that was depends on the machine (the benchmark measures it).
     expect(pushed.frames).toBeGreaterThan(15);
     expect(Math.abs(pushed.sound - pushed.frames / 15)).toBeLessThan(0.6);
-    if (withSound) expect(maxVolume(file)).toBeGreaterThan(-30);
-    else expect(maxVolume(file)).toBeLessThanOrEqual(-90);
+    const { maxVolume } = await decodeFile(file);
+    if (withSound) expect(maxVolume).toBeGreaterThan(-30);
+    else expect(maxVolume).toBeLessThanOrEqual(-90);
   });
 }
 
