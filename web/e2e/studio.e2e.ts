@@ -4,7 +4,7 @@
 // their texts, the local preview with its running time, and a picture of the screen.
 
 import { expect, test, type Page } from '@playwright/test';
-import { demoAccounts, demoPasswordArgs, openAccountMenu, openApp, signIn } from './app-page';
+import { demoAccounts, demoPasswordArgs, openAccountMenu, openApp, signIn, standin } from './app-page';
 import { useHostStack } from './fixtures';
 import { layoutFaults, picture } from './screen-pictures';
 
@@ -115,4 +115,18 @@ test('an empty target starts the local preview, whose running time counts until 
   await expect(line).toHaveCount(0);
   await expect(start(page)).toBeEnabled();
   await expect(page.getByTestId('stream-target')).toBeEnabled();
+});
+
+test('the cloud route starts an egress at the agent, and a refused handshake stops it again with the reason shown', async ({ page }) => {
+  await standin(stack(), 'POST', '/__test/stream/reset');
+  await openStudio(page);
+  await page.getByTestId('stream-local-push').uncheck();
+  await page.getByTestId('stream-target').fill('rtmp://127.0.0.1:1/live/studio-egress');
+  await start(page).click();
+  // The stand-in has no media server: its WHIP answer refuses, which ends the push.
+  await expect(pushError(page)).not.toHaveText('');
+  await expect(start(page)).toBeEnabled();
+  await expect
+    .poll(async () => (await standin<{ data: { egresses: { target: string; state: string }[] } }>(stack(), 'GET', '/__test/stream')).body.data.egresses)
+    .toEqual([expect.objectContaining({ target: 'rtmp://127.0.0.1:1/live/studio-egress', state: 'stopped' })]);
 });
