@@ -75,6 +75,9 @@ test('start refusals: bad targets, compatibility mode without one, and the windo
   await expect(pushError(page)).toHaveCount(0);
   await expect(page.getByTestId('stream-start-hint')).toHaveText('请先开始窗口采集');
   await expect(start(page)).toBeDisabled();
+  await expect(page.getByText('捕获窗口内容对外公开，请确认有权分发所选画面与声音')).toBeVisible();
+  await expect(page.locator('[data-action="start-capture"]')).toBeDisabled();
+  expect(await layoutFaults(page, '[data-testid="stream-source"]', { overflow: true })).toEqual([]);
   await page.getByTestId('stream-bg-board').check();
   await expect(start(page)).toBeEnabled();
 });
@@ -110,6 +113,11 @@ test('an empty target starts the local preview, whose running time counts until 
   await page.waitForTimeout(300);
   await picture(page, 'stream-studio');
   expect(await layoutFaults(page, '[data-view="stream"]')).toEqual([]);
+  // The smallest window the application opens with keeps every control whole.
+  await page.setViewportSize({ width: 1024, height: 700 });
+  await page.getByTestId('stream-bg-window').evaluate((input) => input.scrollIntoView());
+  expect(await layoutFaults(page, '[data-view="stream"]', { overflow: true })).toEqual([]);
+  await page.setViewportSize({ width: 1280, height: 820 });
 
   await page.locator('[data-action="stop-push"]').click();
   await expect(line).toHaveCount(0);
