@@ -87,6 +87,26 @@ test('the segmenter loads the model served with the page and masks the camera at
   expect(await page.evaluate(() => window.segmenterProbe.segmentCamera())).toBeNull();
 });
 
+// Which way round the mask is read, on a picture with a person in it: a drawn head and
+// shoulders must come out as the person (category 0 for this model) and the backdrop around
+// it as background; the same backdrop alone must come out all background.
+test('the mask keeps a drawn head and shoulders and drops the backdrop; the empty backdrop is all background', async ({ page }) => {
+  test.setTimeout(90_000);
+  for (const figure of [true, false]) {
+    await page.evaluate((figure) => window.segmenterProbe.openPicture(figure, 640, 480), figure);
+    expect(await page.evaluate(() => window.segmenterProbe.loadSegmenter())).toBe(true);
+    const shares = await page.evaluate(() => window.segmenterProbe.segmentPicture(10));
+    console.log(`segmenter, ${figure ? 'figure' : 'empty backdrop'}: ${JSON.stringify(shares)}`);
+    expect(shares).toMatchObject({ width: 640, height: 480 });
+    if (figure) {
+      expect(shares!.inside).toBeGreaterThan(0.3);
+      expect(shares!.outside).toBeLessThan(0.05);
+    } else {
+      expect(shares!.outside).toBeLessThan(0.01);
+    }
+  }
+});
+
 // The camera variant draws it whole: keyed frames cost what the machine's (here software)
 // WebGL makes them cost, which is a figure for the benchmark, not a count for this test.
 for (const camera of [false, true]) {
