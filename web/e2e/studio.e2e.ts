@@ -96,7 +96,7 @@ test('an empty target starts the local preview, whose running time counts until 
   await expect(page.getByTestId('stream-compat')).toBeDisabled();
   await expect(page.getByTestId('stream-bg-window')).toBeDisabled();
   // The stored target is what was started with.
-  expect(await page.evaluate(() => localStorage.getItem('aa-stream-target'))).toBe('""');
+  expect(await page.evaluate(() => localStorage.getItem('aa-stream-target'))).toBe('');
 
   // The preview canvas is painted (the board's dark background, not a blank canvas).
   const painted = await page.getByTestId('stream-canvas').evaluate((canvas: HTMLCanvasElement) => {

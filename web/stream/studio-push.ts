@@ -243,7 +243,7 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
       state.pushError = refusal;
       return;
     }
-    writeStored(STREAM_TARGET_KEY, JSON.stringify(state.target.trim()));
+    writeStored(STREAM_TARGET_KEY, state.target.trim());
     try {
       const token = await deps.token();
       if (overtaken()) return giveUp();

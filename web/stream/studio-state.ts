@@ -130,16 +130,6 @@ export function canStart(s: StudioState): boolean {
   return !isPushing(s) && (s.background === 'window' ? s.captureRunning : s.selected.length > 0);
 }
 
-/** The stored target: a JSON text, or an older plain one. */
-export function readStoredTarget(text: string | null): string {
-  if (text === null) return '';
-  try {
-    const value: unknown = JSON.parse(text);
-    return typeof value === 'string' ? value : '';
-  } catch {
-    return text;
-  }
-}
 
 export function windowLabel(w: Pick<CaptureWindow, 'app' | 'title'>): string {
   return w.title ? `${w.app} — ${w.title}` : w.app;

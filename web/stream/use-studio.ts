@@ -18,7 +18,7 @@ import { createStudioInputs } from './studio-inputs';
 import { createMatchFeed } from './studio-match-feed';
 import { boardRows } from './studio-matches';
 import { createPushController, type PushDeps } from './studio-push';
-import { canStart, captureLabel, isPushing, keyingNote, newStudioState, readStoredTarget, STREAM_TARGET_KEY } from './studio-state';
+import { canStart, captureLabel, isPushing, keyingNote, newStudioState, STREAM_TARGET_KEY } from './studio-state';
 import { agentLine, durationText, routeLine, statusInForce } from './studio-status-lines';
 import { startWhipPush } from './whip-client';
 
@@ -28,7 +28,7 @@ export const RELAUNCH_QUESTION = '将退出并以抗节流参数重启 Chrome（
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 export function useStudio() {
-  const state = reactive(newStudioState(readStoredTarget(readStored(STREAM_TARGET_KEY))));
+  const state = reactive(newStudioState(readStored(STREAM_TARGET_KEY) ?? ''));
   const canvas = shallowRef<HTMLCanvasElement | null>(null);
   const captureVideo = shallowRef<HTMLVideoElement | null>(null);
   const cameraVideo = shallowRef<HTMLVideoElement | null>(null);
