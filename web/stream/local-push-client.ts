@@ -98,8 +98,11 @@ export async function startLocalPush(canvas: HTMLCanvasElement, audio: MediaStre
       framesSent += 1;
     }
   };
-  const pacing = startFramePacing(sendFrames, () => socket.bufferedAmount, frame.bytes.length, timer, fps);
+  // Sound first: its first block must reach the host before a second frame does. ffmpeg
+  // reads a frame, then waits for its sound connection, which the host makes only once it
+  // has seen sound; a frame stuck in the pipe ahead of that sound would hold both for ever.
   const sound: PushSound = startPushSound(audio, send, timer);
+  const pacing = startFramePacing(sendFrames, () => socket.bufferedAmount, frame.bytes.length, timer, fps);
 
   let stopping: Promise<void> | null = null;
   const stop = () => {
