@@ -6,6 +6,7 @@ import { startRenderLoop, workerTicks, type RenderLoop, type RenderSettings } fr
 import { disposeSegmenter, loadSegmenter, segmentFrame, segmenterState } from '../stream/segmenter';
 
 export { disposeSegmenter, loadSegmenter, segmenterState };
+export { webglRenderer } from '../stream/segmenter-delegate';
 
 let camera: HTMLVideoElement | null = null;
 

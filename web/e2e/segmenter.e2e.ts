@@ -96,7 +96,8 @@ test('the mask keeps a drawn head and shoulders and drops the backdrop; the empt
     await page.evaluate((figure) => window.segmenterProbe.openPicture(figure, 640, 480), figure);
     expect(await page.evaluate(() => window.segmenterProbe.loadSegmenter())).toBe(true);
     const shares = await page.evaluate(() => window.segmenterProbe.segmentPicture(10));
-    console.log(`segmenter, ${figure ? 'figure' : 'empty backdrop'}: ${JSON.stringify(shares)}`);
+    const renderer = await page.evaluate(() => window.segmenterProbe.webglRenderer());
+    console.log(`segmenter (WebGL: ${renderer}), ${figure ? 'figure' : 'empty backdrop'}: ${JSON.stringify(shares)}`);
     expect(shares).toMatchObject({ width: 640, height: 480 });
     if (figure) {
       expect(shares!.inside).toBeGreaterThan(0.3);

@@ -2,9 +2,11 @@
 // (/mediapipe/selfie_segmenter.tflite, runtime under /mediapipe/wasm): nothing is fetched
 // from outside. The vision library is large, so it is loaded only when the studio first
 // asks for background removal. The GPU delegate is tried first and the CPU one after it,
-// since engines without WebGL support for the library still run it on the CPU.
+// since engines without WebGL support for the library still run it on the CPU; where WebGL
+// is drawn in software only the CPU one is tried (segmenter-delegate.ts says why).
 
 import { createSegmenter, type ModelLoader, type SegmenterState } from './segmenter-core';
+import { delegateOrder, webglRenderer, type SegmenterDelegate } from './segmenter-delegate';
 import type { SegmentationMask } from './stream-scene';
 
 export const SEGMENTER_WASM_BASE = '/mediapipe/wasm';
@@ -13,17 +15,19 @@ export const SEGMENTER_MODEL_PATH = '/mediapipe/selfie_segmenter.tflite';
 export const loadSelfieModel: ModelLoader<HTMLVideoElement> = async () => {
   const { FilesetResolver, ImageSegmenter } = await import('@mediapipe/tasks-vision');
   const fileset = await FilesetResolver.forVisionTasks(SEGMENTER_WASM_BASE);
-  const create = (delegate: 'GPU' | 'CPU') =>
+  const create = (delegate: SegmenterDelegate) =>
     ImageSegmenter.createFromOptions(fileset, {
       baseOptions: { modelAssetPath: SEGMENTER_MODEL_PATH, delegate },
       runningMode: 'VIDEO',
       outputCategoryMask: true,
       outputConfidenceMasks: false,
     });
+  const [first, ...rest] = delegateOrder(webglRenderer());
   try {
-    return await create('GPU');
-  } catch {
-    return await create('CPU');
+    return await create(first!);
+  } catch (error) {
+    if (!rest.length) throw error;
+    return await create(rest[0]!);
   }
 };
 
