@@ -5,7 +5,7 @@
 
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { once } from 'node:events';
-import { readFile, writeFile } from 'node:fs/promises';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { createConnection, createServer, type AddressInfo } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -211,6 +211,19 @@ export async function runningFfmpeg(mark: string): Promise<FfmpegProcess[]> {
 }
 
 type Pending = undefined | null | false;
+
+/**
+ * What an ffmpeg is doing, for a failure message: its sockets (is the sound input connected?)
+ * and where each of its threads waits.
+ */
+export async function describeFfmpeg(pid: number): Promise<string> {
+  const sockets = await run('ss', ['-tanp'])
+    .then(({ stdout }) => stdout.split('\n').filter((line) => line.includes(`pid=${pid},`)))
+    .catch(() => []);
+  const threads = await readdir(`/proc/${pid}/task`).catch(() => []);
+  const waits = await Promise.all(threads.map((task) => readFile(`/proc/${pid}/task/${task}/wchan`, 'utf8').catch(() => '?')));
+  return `ffmpeg ${pid} sockets:\n${sockets.join('\n')}\nthreads wait in: ${waits.join(', ')}`;
+}
 
 /** Waits until `check` gives a value, polling, and returns it; throws naming `what` after `timeoutMs`. */
 export async function waitUntil<T>(

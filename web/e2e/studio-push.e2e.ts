@@ -14,6 +14,7 @@ import { demoAccounts, demoPasswordArgs, navTab, openAccountMenu, openApp, signI
 import { useHostStack } from './fixtures';
 import {
   decodeFile,
+  describeFfmpeg,
   fakeDevices,
   launchWithFakeDevices,
   makeFakeDeviceFiles,
@@ -93,11 +94,17 @@ async function startPush(page: Page, target: string): Promise<void> {
 }
 
 /** Waits until nginx records picture and sound of the stream: ffmpeg is publishing. */
-async function waitForPublishing(recording: string): Promise<void> {
-  await waitUntil('nginx to record sound and picture', PUBLISH_WAIT_MS, async () => {
-    const streams = await probeStreams(recording).catch(() => []);
-    return streams.length === 2;
-  });
+async function waitForPublishing(recording: string, target: string): Promise<void> {
+  try {
+    await waitUntil('nginx to record sound and picture', PUBLISH_WAIT_MS, async () => {
+      const streams = await probeStreams(recording).catch(() => []);
+      return streams.length === 2;
+    });
+  } catch (error) {
+    const running = await runningFfmpeg(target);
+    const states = await Promise.all(running.map((ffmpeg) => describeFfmpeg(ffmpeg.pid)));
+    throw new Error(`${(error as Error).message}\n${states.join('\n') || 'no ffmpeg runs for the target'}`);
+  }
 }
 
 function uniqueStream(name: string): string {
@@ -119,7 +126,7 @@ test('a minute of local push reaches nginx-rtmp as H.264 720p at 15 fps with AAC
   const status = page.getByTestId('stream-status-line');
   await expect(status).toContainText('WebRTC：已连接', { timeout: 20_000 });
   await expect.poll(() => runningFfmpeg(target), { timeout: 20_000 }).toHaveLength(1);
-  await waitForPublishing(nginx.recording(stream));
+  await waitForPublishing(nginx.recording(stream), target);
   // Halfway, the recording is read once more: the push must still be growing it at the end
   // (how fast is the benchmark's business; a loaded machine publishes fewer frames).
   await page.waitForTimeout((LONG_PUSH_S / 2) * 1000);
@@ -160,7 +167,7 @@ test('the default settings publish a silent sound track, and closing the page le
   await startPush(page, target);
   await expect.poll(() => runningFfmpeg(target), { timeout: 20_000 }).toHaveLength(1);
   const recording = nginx.recording(stream);
-  await waitForPublishing(recording);
+  await waitForPublishing(recording, target);
   await page.waitForTimeout(3_000);
   await page.close();
   await waitUntil('the push ffmpeg to end with the page', 20_000, async () => (await runningFfmpeg(target)).length === 0);
