@@ -78,7 +78,7 @@ TEST(FfmpegCommand, IsTheFixedArgumentListWithSizeRatePortAndTarget) {
                                              "-analyzeduration",
                                              "0",
                                              "-i",
-                                             "tcp://127.0.0.1:40123?listen=1",
+                                             "tcp://127.0.0.1:40123?listen=1&listen_timeout=10000",
                                              "-c:v",
                                              "libx264",
                                              "-preset",
@@ -181,6 +181,21 @@ TEST(PipeWriter, AWriteToAClosedReaderFailsAndTheProcessLives) {
   std::vector<char> bytes(1 << 20, 'x');
   SigpipeBlock block;
   EXPECT_EQ(write_all(input.get(), bytes.data(), bytes.size()), std::errc::broken_pipe);
+}
+
+// A host that dies between the first frame and the sound connection leaves ffmpeg waiting
+// for its sound listener: it must give up by itself rather than outlive the host.
+TEST(FfmpegCommand, AnEncoderWhoseSoundNeverConnectsExitsByItself) {
+  std::vector<std::string> args = ffmpeg_arguments({"rtmp://127.0.0.1:1/live/nobody", 64, 36, 15}, 40127);
+  ChildProcess ffmpeg = ChildProcess::spawn("ffmpeg", args, {Stream::Piped, Stream::Discarded, Stream::Discarded});
+  {
+    UniqueFd input = ffmpeg.take_input();
+    auto frame = test::test_frame(64, 36, 0);
+    SigpipeBlock block;
+    ASSERT_FALSE(write_all(input.get(), frame.data(), frame.size()));
+  }
+  EXPECT_TRUE(eventually([&] { return ffmpeg.try_wait().has_value(); }, 30s))
+      << "ffmpeg still waits for a sound connection that will never come";
 }
 
 TEST(LocalPush, StatusGoesIdleRunningExitedOnAnUnreachableTarget) {

@@ -9,7 +9,10 @@ std::string_view output_format(std::string_view target) {
 
 std::vector<std::string> ffmpeg_arguments(const PushRequest& request, unsigned short audio_port) {
   const std::string size = std::to_string(request.width) + "x" + std::to_string(request.height);
-  const std::string audio_input = "tcp://127.0.0.1:" + std::to_string(audio_port) + "?listen=1";
+  // An encoder whose sound never connects (the host died or the page left before sending
+  // any) gives up after the listen time-out instead of waiting in accept() for ever.
+  const std::string audio_input = "tcp://127.0.0.1:" + std::to_string(audio_port) +
+                                  "?listen=1&listen_timeout=" + std::to_string(sound_listen_timeout_ms);
   return {
       "-hide_banner",
       "-loglevel",

@@ -14,6 +14,11 @@ namespace gscope::localpush {
 // else "flv". Case-sensitive on purpose: the page only sends lower-case schemes.
 std::string_view output_format(std::string_view target);
 
+// How long ffmpeg waits for the host to connect its sound once it listens for it. The host
+// connects within milliseconds of the first sound block; only a host or page that is gone
+// leaves it waiting.
+inline constexpr int sound_listen_timeout_ms = 10'000;
+
 // The arguments after the program name, in order.
 std::vector<std::string> ffmpeg_arguments(const PushRequest& request, unsigned short audio_port);
 
