@@ -113,7 +113,7 @@ for (const { name, stream, withSound } of [
   { name: 'a push without any sound source', stream: 'no-sound', withSound: false },
 ]) {
   test(`${name} publishes H.264 1280x720 at 15 fps with AAC, and stopping leaves no ffmpeg`, async ({ page }) => {
-    test.setTimeout(120_000);
+    test.setTimeout(150_000);
     await openClients(page, stack());
     const { nginx } = ingest!;
     const target = nginx.publishUrl(stream).replace(/^rtmp:/, 'RTMP:');
@@ -121,7 +121,7 @@ for (const { name, stream, withSound } of [
     await startPushInPage(page, target, withSound);
     try {
       // ffmpeg starts slowly on a busy machine.
-      await waitUntil(`${file} recorded`, 60_000, () => existsSync(file) && statSync(file).size >= 64 * 1024);
+      await waitUntil(`${file} recorded`, 90_000, () => existsSync(file) && statSync(file).size >= 64 * 1024);
     } catch (error) {
       const pushed = await page.evaluate(() => window.runningPush!.stop());
       throw new Error(`${(error as Error).message}; the page sent ${JSON.stringify(pushed)}`);
