@@ -233,5 +233,17 @@ check "application ends after closing main again" wait_for 10 app_gone
 stop_leftover_app
 check "exit code 0 after the second run" test $? -eq 0
 
+# --- The streaming studio ------------------------------------------------------------------
+# On a desktop of its own (it needs a sound server, a window to capture and the ingests); its
+# checks count with these.
+"$here/studio_window.sh" "$build" "$out" >"$out/studio.log" 2>&1
+grep -E '^(ok|FAIL) ' "$out/studio.log"
+if [[ $(tail -1 "$out/studio.log") =~ ^studio\ desktop:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+  passed=$((passed + BASH_REMATCH[1])) failed=$((failed + BASH_REMATCH[2]))
+else
+  echo "FAIL the studio checks did not finish; see studio.log"
+  failed=$((failed + 1))
+fi
+
 echo "desktop: $passed passed, $failed failed"
 ((failed == 0))
