@@ -201,11 +201,15 @@ check "target typed" set_target "rtmp://127.0.0.1:$rtmp_port/live/desktop"
 check "press 开始推流 (local push)" page press "开始推流"
 check "status line says the push is live" wait_for 30 shows "WebRTC：已连接"
 check "the host runs its ffmpeg" wait_for 5 app_ffmpeg
+recording="$workdir/rtmp/desktop.flv"
+# ffmpeg can take long to publish its first frames on a busy machine; the push runs its
+# seconds from then on.
+publishing() { [[ -s $recording ]]; }
+check "nginx-rtmp receives the push" wait_for 90 publishing
 sleep "$push_seconds"
 note_page local-push
 check "press 停止推流" page press "停止推流"
 check "no ffmpeg left after the stop" wait_for 10 no_app_ffmpeg
-recording="$workdir/rtmp/desktop.flv"
 check "nginx-rtmp recorded H.264 video" grep -qx 'h264,video' <(probe "$recording")
 check "nginx-rtmp recorded AAC sound" grep -qx 'aac,audio' <(probe "$recording")
 # The tone of the captured window, through the studio's mixer: not silence.
