@@ -168,7 +168,7 @@ test('the default settings publish a silent sound track, and closing the page le
   await expect.poll(() => runningFfmpeg(target), { timeout: 20_000 }).toHaveLength(1);
   const recording = nginx.recording(stream);
   await waitForPublishing(recording, target);
-  await page.waitForTimeout(3_000);
+  await waitUntil('two seconds of picture', PUBLISH_WAIT_MS, async () => (await streamDuration(recording, 'v').catch(() => 0)) >= 2);
   await page.close();
   await waitUntil('the push ffmpeg to end with the page', 20_000, async () => (await runningFfmpeg(target)).length === 0);
 
@@ -192,7 +192,7 @@ test('a WebRTC push reaches the WHIP ingest behind the agent, and leaving the st
   const status = page.getByTestId('stream-status-line');
   await expect(status).toContainText('WebRTC：已连接', { timeout: 20_000 });
   await expect(page.getByTestId('stream-preview-link')).toContainText('/stream/player?stream=');
-  const session = await waitUntil('video frames at the ingest', 20_000, () => {
+  const session = await waitUntil('video frames at the ingest', 30_000, () => {
     const s = whip.sessions[sessionsBefore];
     return s && s.videoFrames > 30 ? s : undefined;
   });
