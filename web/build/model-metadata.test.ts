@@ -104,9 +104,10 @@ function addedMetadata(bytes: Uint8Array) {
 }
 
 describe('model input normalisation metadata', () => {
+  // The second model carries per-channel values only to show they are written as given.
   const cases: { file: string; options: InputNormalisation; input: number[] }[] = [
     { file: 'selfie_segmentation.tflite', options: SELFIE_INPUT, input: [1, 256, 256, 3] },
-    { file: 'selfie_segmentation_landscape.tflite', options: { mean: [127.5, 127.5, 127.5], std: [127.5, 127.5, 127.5], name: 'landscape' }, input: [1, 144, 256, 3] },
+    { file: 'selfie_segmentation_landscape.tflite', options: { mean: [127.5, 127.5, 127.5], std: [127.5, 127.5, 127.5], name: 'per-channel values' }, input: [1, 144, 256, 3] },
   ];
 
   it.each(cases)('$file: the old graph and weights stay whole and the metadata parses', ({ file, options, input }) => {
