@@ -1,5 +1,9 @@
 #include "browser_shell.hpp"
 
+#include <csignal>
+
+#include <boost/asio/signal_set.hpp>
+
 #include "bridge_message.hpp"
 #include "build_settings.hpp"
 #include "content_security_policy.hpp"
@@ -31,6 +35,12 @@ BrowserShell::~BrowserShell() = default;
 int BrowserShell::run(const BridgeRouter& router, std::ostream& out) {
   router_ = &router;
   net::co_spawn(io_, accept_loop(), net::detached);
+  // A termination signal stops the loop, so the shutdown steps below still stop what the
+  // host started (an ffmpeg encoder would otherwise outlive it).
+  net::signal_set stop_signals(io_, SIGINT, SIGTERM);
+  stop_signals.async_wait([this](const boost::system::error_code& error, int) {
+    if (!error) io_.stop();
+  });
   out << "serving http://127.0.0.1:" << access_.port() << "/?key=" << access_.secret() << std::endl;
   io_.run();
   shutdown_steps_.run();

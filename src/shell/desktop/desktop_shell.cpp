@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 
@@ -24,6 +25,11 @@ WindowRequest main_window_request() {
   request.min_width = 1024;
   request.min_height = 700;
   return request;
+}
+
+gboolean quit_loop(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -52,7 +58,13 @@ int DesktopShell::run(const BridgeRouter& router, SingleInstance* instance) {
   instance_ = instance;
   watch_hand_overs();
   create_window(main_window_request());
+  // A termination signal ends the loop like closing the main window, so the shutdown steps
+  // still stop what the host started (an ffmpeg encoder would otherwise outlive it).
+  guint term_watch = g_unix_signal_add(SIGTERM, quit_loop, loop_.get());
+  guint int_watch = g_unix_signal_add(SIGINT, quit_loop, loop_.get());
   g_main_loop_run(loop_.get());
+  g_source_remove(term_watch);
+  g_source_remove(int_watch);
   // However the loop ended (main closed, the page's exit, a restart), nothing may outlive it.
   shutdown_steps_.run();
   windows_.clear();
