@@ -2,7 +2,7 @@
 // keyed through a 640 × 480 person mask, beside the same frame with the camera whole and with
 // no camera; the frames the local push really publishes per second over a minute (15 is the
 // goal), counted by ffprobe in what a local nginx-rtmp recorded; and the page's CPU and memory
-// through a ten-minute local push. Prints figures; asserts nothing. About 12 minutes.
+// through a ten-minute local push. Prints figures; asserts nothing. About 13 minutes.
 //
 //   scripts/with-keyring build/test-keyring-bench node bench/studio_bench.mjs \
 //     [--frames N] [--push-seconds N] [--soak-minutes N]
@@ -32,6 +32,8 @@ const FRAMES = option('frames', 300);
 const PUSH_SECONDS = option('push-seconds', 60);
 const SOAK_MINUTES = option('soak-minutes', 10);
 const SAMPLE_SECONDS = 10;
+// How long ffmpeg may take to publish its first frames.
+const START_LIMIT_S = 120;
 
 const GOAL_FPS = 15;
 const FRAME_BUDGET_MS = 1000 / GOAL_FPS;
@@ -71,7 +73,8 @@ async function startNginx(dir) {
 function probe(file) {
   if (!existsSync(file)) return { frames: 0, audio: false, duration: 0 };
   const run = spawnSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries', 'stream=codec_type,nb_read_frames,duration', '-show_entries', 'format=duration', '-of', 'json', file]);
-  if (run.status !== 0) throw new Error(`ffprobe could not read ${file}: ${run.stderr}`);
+  // A recording still being written may end mid-tag; what was read so far still counts.
+  if (run.status !== 0 && !run.stdout.length) return { frames: 0, audio: false, duration: 0 };
   const info = JSON.parse(run.stdout.toString());
   const video = info.streams.find((s) => s.codec_type === 'video');
   const audio = info.streams.find((s) => s.codec_type === 'audio');
@@ -178,18 +181,29 @@ async function pushFigures(browser, host, rtmpPort, dir) {
   const page = await openPushPage(browser, host, await bundle('studio-bench-entry.ts', 'studioBench'));
   const pids = () => groups(host.child.pid);
 
-  console.log(`\nlocal push: ${PUSH_SECONDS} s of the composed canvas and silence to nginx-rtmp`);
+  console.log(`\nlocal push: ${PUSH_SECONDS} s of the composed canvas and silence to nginx-rtmp, once it publishes`);
+  // ffmpeg's start (slow on a busy machine) is timed apart: the minute counts from the first
+  // recorded frames, and the frames are read from the growing recording at both ends.
+  const minute = path.join(dir, 'minute.flv');
+  const pressed = performance.now();
   await page.evaluate((t) => studioBench.startPush(t), `rtmp://127.0.0.1:${rtmpPort}/live/minute`);
+  let first = probe(minute);
+  while (first.frames === 0 && performance.now() - pressed < START_LIMIT_S * 1000) {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    first = probe(minute);
+  }
+  const startSeconds = (performance.now() - pressed) / 1000;
   let started = performance.now();
   await new Promise((resolve) => setTimeout(resolve, PUSH_SECONDS * 1000));
-  await page.evaluate(() => studioBench.stopPush());
+  const last = probe(minute);
   let seconds = (performance.now() - started) / 1000;
+  await page.evaluate(() => studioBench.stopPush());
   await new Promise((resolve) => setTimeout(resolve, 1500));
-  let recorded = probe(path.join(dir, 'minute.flv'));
-  const fps = recorded.frames / seconds;
-  console.log(`  frames published ${String(recorded.frames).padStart(6)} in ${seconds.toFixed(1)} s: ${fps.toFixed(2)} fps   goal ${GOAL_FPS}: ${verdict(fps >= GOAL_FPS - 0.1)}`);
-  // ffmpeg's start is inside the wall time; the recording's own length leaves it out.
-  console.log(`  recording ${recorded.duration.toFixed(1)} s long, ${recorded.audio ? 'with' : 'WITHOUT'} sound: ${(recorded.frames / recorded.duration).toFixed(2)} frames per recorded second`);
+  let recorded = probe(minute);
+  const fps = (last.frames - first.frames) / seconds;
+  console.log(`  first frames recorded ${startSeconds.toFixed(1)} s after the start`);
+  console.log(`  frames published ${String(last.frames - first.frames).padStart(6)} in ${seconds.toFixed(1)} s: ${fps.toFixed(2)} fps   goal ${GOAL_FPS}: ${verdict(fps >= GOAL_FPS - 0.1)}`);
+  console.log(`  whole recording ${recorded.duration.toFixed(1)} s long, ${recorded.frames} frames, ${recorded.audio ? 'with' : 'WITHOUT'} sound`);
   if (SOAK_MINUTES <= 0) return page.close();
 
   console.log(`\npage CPU and memory through a ${SOAK_MINUTES}-minute local push (one sample every ${SAMPLE_SECONDS} s)`);
@@ -225,7 +239,7 @@ async function pushFigures(browser, host, rtmpPort, dir) {
   line('renderer resident MiB', summary(rss.renderer), `first ${rss.renderer[0].toFixed(1)}, last ${rss.renderer.at(-1).toFixed(1)}`, 1);
   line('page JS heap MiB', summary(heap), `first ${heap[0].toFixed(1)}, last ${heap.at(-1).toFixed(1)}`, 1);
   line('host resident MiB', summary(rss.host), '', 1);
-  console.log(`  frames published ${recorded.frames} in ${seconds.toFixed(0)} s: ${(recorded.frames / seconds).toFixed(2)} fps`);
+  console.log(`  frames published ${recorded.frames} in ${seconds.toFixed(0)} s, ffmpeg's start included: ${(recorded.frames / seconds).toFixed(2)} fps`);
   await page.close();
 }
 
