@@ -1,10 +1,11 @@
 // Starting and stopping the studio's one push. A start stops whatever runs, decides the
-// route from the settings, builds the sound (a mixer only when the window or the microphone
-// gives sound), and starts the route's client; every await is followed by a look at the
-// closed-view flag, and any failure tears down what was built and shows its text. The
-// clients themselves are handed in, so this module only sequences them.
+// route from the settings, builds the sound (a mixer only when the window, the microphone
+// or the music gives sound), and starts the route's client; every await is followed by a
+// look at the closed-view flag, and any failure tears down what was built and shows its
+// text. The clients themselves are handed in, so this module only sequences them.
 
 import { writeStored } from '../app/page-storage';
+import { planPushSound } from './mixer-sources';
 import {
   egressStartRequest,
   egressStatusUrl,
@@ -173,9 +174,16 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
 
   async function buildSound(): Promise<MediaStream | null> {
     const windowTrack = deps.windowAudioTrack();
-    const windowSound = state.background === 'window' && state.captureRunning && state.windowAudioAvailable;
-    const micSound = state.microphone;
-    if (!windowSound && !micSound) return null;
+    // Music counts as sound of its own: a board stream with only music playing carries it.
+    const plan = planPushSound({
+      background: state.background,
+      captureRunning: state.captureRunning,
+      windowAudioAvailable: state.windowAudioAvailable,
+      microphoneOn: state.microphone,
+      musicOn: state.music,
+      musicWindowId: state.musicWindowId,
+    });
+    if (!plan.mixer) return null;
     const built = await deps.createMixer();
     mixer = built;
     if (state.windowAudio && windowTrack) mixer.addTrack(windowTrack, state.windowGain);
