@@ -5,21 +5,13 @@
 // a loaded machine, not a timing test; the figure is printed).
 import { expect, test } from '@playwright/test';
 import { bundleScript, useHostStack } from './fixtures';
+import config from './playwright.config';
 
+const baseLaunch = config.use?.launchOptions ?? {};
 test.use({
   launchOptions: {
-    executablePath: process.env.GSCOPE_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-    ],
+    ...baseLaunch,
+    args: [...(baseLaunch.args ?? []), '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
   },
 });
 
