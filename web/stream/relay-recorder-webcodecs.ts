@@ -120,8 +120,10 @@ function webCodecsRecorder(canvas: HTMLCanvasElement, audioTracks: MediaStreamTr
         const zeros = new Float32Array(silence.frames);
         encodeSound(silence.timestamp, zeros, zeros);
       }
-      const { timestamp, keyFrame } = videoFrameAt(timeline, now);
       if (videoEncoder.encodeQueueSize >= MAX_VIDEO_QUEUE) return;
+      const taken = videoFrameAt(timeline, now);
+      if (!taken) return;
+      const { timestamp, keyFrame } = taken;
       const frame = new VideoFrame(canvas, { timestamp, duration: Math.round(1e6 / STREAM_FPS) });
       try {
         videoEncoder.encode(frame, { keyFrame });

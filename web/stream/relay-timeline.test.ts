@@ -4,32 +4,33 @@ import { audioBlockAt, createAudioTimeline, createVideoTimeline, keyFrameSent, s
 describe('relay timeline', () => {
   it('opens with a key frame and asks for one again once two seconds have passed', () => {
     const timeline = createVideoTimeline(1000);
-    const frames = [1000, 1066.7, 2999, 3000, 3066.7, 5100].map((now) => {
-      const frame = videoFrameAt(timeline, now);
+    const frames = [1000, 1066.7, 2933, 3000, 3066.7, 5100].map((now) => {
+      const frame = videoFrameAt(timeline, now)!;
       if (frame.keyFrame) keyFrameSent(timeline, frame.timestamp);
       return [frame.timestamp, frame.keyFrame];
     });
     expect(frames).toEqual([
       [0, true],
-      [66_700, false],
-      [1_999_000, false],
+      [66_667, false],
+      [1_933_333, false],
       [2_000_000, true],
-      [2_066_700, false],
-      [4_100_000, true],
+      [2_066_667, false],
+      [4_066_667, true],
     ]);
   });
 
   it('keeps asking for a key frame until one is really encoded', () => {
     const timeline = createVideoTimeline(0);
-    expect(videoFrameAt(timeline, 0).keyFrame).toBe(true); // skipped: the encoder was busy
-    const next = videoFrameAt(timeline, 66.7);
+    expect(videoFrameAt(timeline, 0)!.keyFrame).toBe(true); // skipped: the encoder was busy
+    const next = videoFrameAt(timeline, 66.7)!;
     expect(next.keyFrame).toBe(true);
   });
 
-  it('never repeats a timestamp when the clock does', () => {
+  it('gives each frame its own slot of the 15 fps grid and leaves out a second frame in a slot', () => {
     const timeline = createVideoTimeline(0);
-    const stamps = [10, 10, 10].map((now) => videoFrameAt(timeline, now).timestamp);
-    expect(stamps).toEqual([10_000, 10_001, 10_002]);
+    // A repeated clock, a late tick (40 ms) followed by an on-time one (70 ms), a tick half a slot late.
+    const stamps = [0, 0, 40, 70, 100, 140].map((now) => videoFrameAt(timeline, now)?.timestamp ?? null);
+    expect(stamps).toEqual([0, null, 66_667, null, 133_333, null]);
   });
 
   it.each([

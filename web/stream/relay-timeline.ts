@@ -1,11 +1,14 @@
 // Timestamps of the WebCodecs relay's frames and sound blocks on one clock that starts with
-// the recording. Picture is timed by the page clock at each paced frame; sound by its
-// sample count from the moment its first block arrived (less that block's length), so the
-// two start together however late the audio engine wakes, and sound never drifts from its
-// own samples; a sound engine that stalls is bridged with silence, and blocks that arrive
-// after silence stood in for them are dropped, so sound stays within a second of the
-// picture whatever its engine does. A key frame opens the stream and follows at least every two seconds, so
-// the agent's ffmpeg and any late reader can start decoding soon.
+// the recording. Picture is placed on the 15 fps grid by the page clock at each paced
+// frame; sound by its sample count from the moment its first block arrived (less that
+// block's length), so the two start together however late the audio engine wakes, and
+// sound never drifts from its own samples; a sound engine that stalls is bridged with
+// silence, and blocks that arrive after silence stood in for them are dropped, so sound
+// stays within a second of the picture whatever its engine does. A key frame opens the
+// stream and follows at least every two seconds, so the agent's ffmpeg and any late reader
+// can start decoding soon.
+
+import { STREAM_FPS } from './render-clock';
 
 export const KEY_FRAME_INTERVAL_US = 2_000_000;
 
@@ -19,10 +22,20 @@ export function createVideoTimeline(start: number): VideoTimeline {
   return { start, last: -1, lastKey: null };
 }
 
-/** The timestamp (µs) of a frame taken at page time `now` (ms), and whether it must be a key frame. */
-export function videoFrameAt(timeline: VideoTimeline, now: number): { timestamp: number; keyFrame: boolean } {
-  // Strictly increasing even if the clock repeats a value.
-  const timestamp = Math.max(timeline.last + 1, Math.round((now - timeline.start) * 1000));
+/** One frame's slot on the stream's 15 fps grid, in µs. */
+const FRAME_US = 1e6 / STREAM_FPS;
+
+/**
+ * The timestamp (µs) of a frame taken at page time `now` (ms), on the 15 fps grid, and
+ * whether it must be a key frame; null when its slot already has a frame. Stamping the
+ * page time itself let a late tick and the next on-time one land within one frame period,
+ * which readers that time the stream at its frame rate (the agent's ffmpeg) take as two
+ * frames of the same time.
+ */
+export function videoFrameAt(timeline: VideoTimeline, now: number): { timestamp: number; keyFrame: boolean } | null {
+  const slot = Math.max(0, Math.round(((now - timeline.start) * 1000) / FRAME_US));
+  const timestamp = Math.round(slot * FRAME_US);
+  if (timestamp <= timeline.last) return null;
   timeline.last = timestamp;
   const keyFrame = timeline.lastKey === null || timestamp - timeline.lastKey >= KEY_FRAME_INTERVAL_US;
   return { timestamp, keyFrame };
