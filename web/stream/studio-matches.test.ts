@@ -75,7 +75,7 @@ describe('studio match list', () => {
       '2': { ah: null, ou: null },
     };
     const rows = boardRows(matches, ['3', '2', '1'], headlines);
-    expect(rows.map((r) => [r.league, r.home, r.away, r.score, r.ahText, r.ouText])).toEqual([
+    expect(rows.map((r) => [r.league, r.home, r.away, r.score, r.ah, r.ou])).toEqual([
       ['英超', '主队', 'A1', '2 : 1', '让球 -0.25 · 0.95/0.89', '大小 2.5 · 0.90/0.92'],
       ['Serie A', 'H2', 'A2', '0 : 3', null, null],
       ['', 'H3', 'A3', '– : –', null, null],

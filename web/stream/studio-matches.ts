@@ -6,6 +6,7 @@
 import type { HeadlineOdds } from '../match/headline';
 import { awayDisplayName, homeDisplayName, isLiveMatch, leagueDisplayName, type Match } from '../match/match';
 import { fullTimeText } from '../match/score';
+import type { BoardRow } from './stream-scene';
 
 export const MAX_SELECTED = 8;
 export const DEFAULT_COUNT = 5;
@@ -92,16 +93,9 @@ export function minuteText(match: Match): string {
   return match.statusShort ?? '';
 }
 
-export interface StudioBoardRow {
+/** A board row of the studio: what the compositor paints, and which match it is. */
+export interface StudioBoardRow extends BoardRow {
   id: string;
-  league: string;
-  home: string;
-  away: string;
-  score: string;
-  elapsed: number | null;
-  statusShort: string | null;
-  ahText: string | null;
-  ouText: string | null;
 }
 
 export function boardRows(
@@ -119,8 +113,8 @@ export function boardRows(
       score: scoreText(m),
       elapsed: typeof m.elapsed === 'number' ? m.elapsed : null,
       statusShort: m.statusShort ?? null,
-      ahText: texts.ah,
-      ouText: texts.ou,
+      ah: texts.ah,
+      ou: texts.ou,
     };
   });
 }

@@ -177,7 +177,7 @@ export function useStudio() {
         const frame = inputs.frame();
         return {
           title: BOARD_TITLE,
-          rows: rows.value.map((r) => ({ ...r, ah: r.ahText, ou: r.ouText })),
+          rows: rows.value,
           showOdds: state.showOdds,
           background: state.background,
           nativeFrame: frame.image,
