@@ -66,7 +66,11 @@ std::optional<edit_refusal> move_price(match_plan& m, sim_seconds now, const boo
                                        market which, double price, double line) {
   if (!prices_at(m, b, now)) return edit_refusal{"该书商此刻未对本场开盘"};
   if (!offers(b, which)) return edit_refusal{"该书商不开此盘"};
-  m.price_moves.push_back({now, b.name, which, price, line});
+  // The quotes read the moves in time order and stop at the first one still to come, so
+  // the move goes after those made up to now and before the script's later ones.
+  auto at = std::upper_bound(m.price_moves.begin(), m.price_moves.end(), now,
+                             [](sim_seconds t, const price_move& p) { return t < p.at; });
+  m.price_moves.insert(at, {now, b.name, which, price, line});
   return std::nullopt;
 }
 
