@@ -28,6 +28,13 @@ export interface HostStack {
   stopStandin(signal?: NodeJS.Signals): Promise<void>;
   /** Starts the stand-in again on its port, with the same arguments. */
   restartStandin(): Promise<void>;
+  /** Stops the host with `signal` and tells how it ended (a SIGKILL after a grace period shows as such). */
+  stopHost(signal: NodeJS.Signals): Promise<ChildExit>;
+}
+
+export interface ChildExit {
+  code: number | null;
+  signal: NodeJS.Signals | null;
 }
 
 export interface HostStackOptions {
@@ -90,6 +97,7 @@ export function useHostStack({ standinArgs = [], hostProgram }: HostStackOptions
         if (standin) await stopChild(standin);
         standin = await startOnPort(() => startStandin(standinPort));
       },
+      stopHost: (signal) => stopChild(host!, signal),
     };
   });
 
@@ -214,11 +222,12 @@ async function startChild(
   });
 }
 
-async function stopChild({ process: child }: Child, signal: NodeJS.Signals = 'SIGTERM'): Promise<void> {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const exited = once(child, 'exit');
+async function stopChild({ process: child }: Child, signal: NodeJS.Signals = 'SIGTERM'): Promise<ChildExit> {
+  if (child.exitCode !== null || child.signalCode !== null) return { code: child.exitCode, signal: child.signalCode };
+  const exited = once(child, 'exit') as Promise<[number | null, NodeJS.Signals | null]>;
   child.kill(signal);
   const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);
-  await exited;
+  const [code, endedBy] = await exited;
   clearTimeout(timer);
+  return { code, signal: endedBy };
 }
