@@ -40,7 +40,7 @@ press() {  # press NAME
     [[ -n $view && -n $(view_window) ]] && titles+=("$title$view_suffix")
     titles+=("$(xdotool getwindowname "$window")")
     for t in "${titles[@]}"; do
-      "$here/press_button.py" "$t" "$1" 0 2>/dev/null && return 0
+      "$here/page_control.py" --wait 0 press "$t" "$1" 2>/dev/null && return 0
     done
     sleep 0.3
   done

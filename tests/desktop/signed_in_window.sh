@@ -6,8 +6,8 @@
 # together with every process started here. Runs inside scripts/with-keyring (a private,
 # unlocked Secret Service): the session is put there the way the page keeps it.
 
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 app="$build/src/shell/GOALSCOPE-CN"
-title="GOALSCOPE足球助手"
 
 workdir=$(mktemp -d)
 export XDG_RUNTIME_DIR="$workdir/runtime"
@@ -16,7 +16,6 @@ export XDG_DATA_HOME="$workdir/data" XDG_CACHE_HOME="$workdir/cache"
 if [[ ${accessible:-0} == 1 ]]; then unset NO_AT_BRIDGE; else export NO_AT_BRIDGE=1; fi
 # See README, "Troubleshooting": no GPU here, so WebKit draws without DMA-BUF buffers.
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
-session_item=(service com.goalscope.analyst-assistant.cn account session)
 
 pids=()
 cleanup() {
@@ -27,11 +26,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do ((SECONDS < deadline)) || return 1; sleep 0.2; done
-}
-
 start_signed_in_window() {
   exec 5<> <(:)
   Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
@@ -41,13 +35,9 @@ start_signed_in_window() {
   openbox >"$workdir/openbox.log" 2>&1 &
   pids+=($!)
   if [[ ${accessible:-0} == 1 ]]; then
-    # The bus through which press_button.py reaches the page's buttons.
+    # The bus through which page_control.py reaches the page's buttons.
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$workdir/at-spi.log" 2>&1 &
     pids+=($!)
-    a11y_bus_up() {
-      dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
-    }
     wait_for 10 a11y_bus_up || echo "note: the accessibility bus did not start" >&2
   fi
 
@@ -58,13 +48,7 @@ start_signed_in_window() {
   export GSCOPE_API_BASE="$(sed -n 's/^listening //p' "$workdir/standin.log")/api/predictx"
   read -r account password < <(sed -n 's/^demo account \([^ ]*\) password \([^ ]*\) role CERTIFIED_EXPERT$/\1 \2/p' "$workdir/standin.log")
 
-  # The session record as the page keeps it, so that the window starts signed in.
-  local reply
-  reply=$(jq -n --arg account "$account" --arg password "$password" '{$account, $password}' |
-    curl -sf -H 'Content-Type: application/json' --data-binary @- "$GSCOPE_API_BASE/auth/login")
-  jq -ce --arg account "$account" 'select(.code == 0) | .data |
-    {$account, accessToken, refreshToken, expiresAt: ((now + .expiresIn) * 1000 | floor), clientRole}' <<<"$reply" |
-    secret-tool store --label="$title: session" "${session_item[@]}"
+  store_session "$account" "$password" || { echo "the demo expert could not sign in" >&2; exit 1; }
 
   "$app" >"$workdir/app.log" 2>&1 &
   pids+=($!)

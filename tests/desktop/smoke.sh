@@ -9,18 +9,8 @@ build=$(realpath "$1")
 out=$(realpath -m "$2")
 app="$build/src/shell/GOALSCOPE-CN"
 here=$(dirname "$(realpath "$0")")
-title="GOALSCOPE足球助手"
+source "$here/desktop_lib.sh"
 mkdir -p "$out"
-
-passed=0 failed=0
-check() {  # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
-}
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do ((SECONDS < deadline)) || return 1; sleep 0.2; done
-}
 
 workdir=$(mktemp -d)
 export XDG_RUNTIME_DIR="$workdir/runtime"
@@ -30,8 +20,7 @@ export GSCOPE_WEBVIEW_CONSOLE=1
 export XDG_DATA_HOME="$workdir/data" XDG_CACHE_HOME="$workdir/cache"
 # The helper windows' buttons are pressed through the accessibility tree.
 unset NO_AT_BRIDGE
-# The application's session item; the signed-out checks come first, so none may be left over.
-session_item=(service com.goalscope.analyst-assistant.cn account session)
+# The signed-out checks come first, so no session may be left over.
 secret-tool clear "${session_item[@]}" 2>/dev/null
 # See README, "Troubleshooting": no GPU here, so WebKit draws without DMA-BUF buffers.
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
@@ -56,10 +45,6 @@ pids+=($!)
 # here rather than on demand so that its chatter lands in the output folder.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$out/at-spi.log" 2>&1 &
 pids+=($!)
-a11y_bus_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
-}
 wait_for 10 a11y_bus_up || echo "note: the accessibility bus did not start; see at-spi.log"
 sleep 1
 
@@ -114,23 +99,13 @@ standin_base=$(sed -n 's/^listening //p' "$out/standin.log")
 read -r account password < <(sed -n 's/^demo account \([^ ]*\) password \([^ ]*\) role USER$/\1 \2/p' "$out/standin.log")
 export GSCOPE_API_BASE="$standin_base/api/predictx"
 
-# The session record as the page stores it: expiresAt is a local time in ms since the epoch.
-store_session() {
-  local reply session
-  reply=$(jq -n --arg account "$account" --arg password "$password" '{$account, $password}' |
-    curl -sf -H 'Content-Type: application/json' --data-binary @- "$GSCOPE_API_BASE/auth/login") || return 1
-  session=$(jq -ce --arg account "$account" 'select(.code == 0) | .data |
-    {$account, accessToken, refreshToken, expiresAt: ((now + .expiresIn) * 1000 | floor), clientRole}' <<<"$reply") ||
-    return 1
-  printf '%s' "$session" | secret-tool store --label="$title: session" "${session_item[@]}"
-}
-check "session signed in at the stand-in and kept in the secret store" store_session
+check "session signed in at the stand-in and kept in the secret store" store_session "$account" "$password"
 
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 window_count() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 has_window() { [[ -n $(window_named "$1") ]]; }
 no_window() { ! has_window "$1"; }
-press() { timeout 30 "$here/press_button.py" "$@"; }
+press() { timeout 30 "$here/page_control.py" press "$@"; }
 net_atoms() { xprop -id "$1" "$2" | cut -s -d= -f2 | tr -d ' ' | tr , '\n'; }
 has_atom() { net_atoms "$1" "$2" | grep -qx "$3"; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -E 's/.*# *(0x[0-9a-f]+).*/\1/'; }

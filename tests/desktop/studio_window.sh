@@ -16,21 +16,12 @@ build=$(realpath "$1")
 out=$(realpath -m "$2")
 picture=$(realpath -m "${3:-$out/stream-desktop.png}")
 here=$(dirname "$(realpath "$0")")
+source "$here/desktop_lib.sh"
 app="$build/src/shell/GOALSCOPE-CN"
-title="GOALSCOPE足球助手"
 test_window_title="采集测试窗口"
 push_seconds=10
 mkdir -p "$out"
 
-passed=0 failed=0
-check() {  # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
-}
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do ((SECONDS < deadline)) || return 1; sleep 0.3; done
-}
 finish() {
   echo "studio desktop: $passed passed, $failed failed"
   ((failed == 0))
@@ -46,7 +37,6 @@ export GSCOPE_WEBVIEW_CONSOLE=1
 unset NO_AT_BRIDGE
 # See README, "Troubleshooting": no GPU here, so WebKit draws without DMA-BUF buffers.
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
-session_item=(service com.goalscope.analyst-assistant.cn account session)
 secret-tool clear "${session_item[@]}" 2>/dev/null
 
 pids=()
@@ -74,10 +64,6 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-mo
   -L "module-native-protocol-unix socket=$workdir/runtime/pulse.sock auth-anonymous=1" \
   >"$out/studio-pulse.log" 2>&1 &
 pids+=($!)
-a11y_bus_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
-}
 desktop_up() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q WINDOW && pactl info >/dev/null 2>&1 && a11y_bus_up; }
 check "X desktop, accessibility bus and sound server start" wait_for 15 desktop_up
 
@@ -110,16 +96,7 @@ test_window=$(xdotool search --onlyvisible --class GscopeTestWindow | head -1)
 # Beside the main window rather than under it, so that the picture shows both.
 xdotool windowmove "$test_window" 1270 60 2>/dev/null
 
-store_session() {
-  local reply session
-  reply=$(jq -n --arg account "$account" --arg password "$password" '{$account, $password}' |
-    curl -sf -H 'Content-Type: application/json' --data-binary @- "$GSCOPE_API_BASE/auth/login") || return 1
-  session=$(jq -ce --arg account "$account" 'select(.code == 0) | .data |
-    {$account, accessToken, refreshToken, expiresAt: ((now + .expiresIn) * 1000 | floor), clientRole}' <<<"$reply") ||
-    return 1
-  printf '%s' "$session" | secret-tool store --label="$title: session" "${session_item[@]}"
-}
-check "expert session kept in the secret store" store_session || finish
+check "expert session kept in the secret store" store_session "$account" "$password" || finish
 
 "$app" >"$out/studio-app.log" 2>&1 &
 app_pid=$!
@@ -131,9 +108,9 @@ main=$(board_window)
 xdotool windowmove "$main" 0 0 2>/dev/null
 
 # The main window's title names its tab, so every step looks it up again.
-page() {  # page COMMAND ARGUMENTS...: studio_page.py on the main window
+page() {  # page COMMAND ARGUMENTS...: page_control.py on the main window
   local command=$1; shift
-  timeout 40 "$here/studio_page.py" "$command" "$(xdotool getwindowname "$main")" "$@"
+  timeout 40 "$here/page_control.py" "$command" "$(xdotool getwindowname "$main")" "$@"
 }
 page_text() { page text 2>/dev/null; }
 shows() { page_text | grep -qF -- "$1"; }

@@ -1,19 +1,22 @@
 #!/usr/bin/python3
-"""Works the studio's controls in the real window through the accessibility tree.
+"""Works the page's controls in one application window through the accessibility tree.
 
 Usage:
-  studio_page.py press WINDOW_TITLE NAME        press a button, menu item, radio or check box
-  studio_page.py choose WINDOW_TITLE LIST TEXT  pick the option of the drop-down LIST whose
-                                                name contains TEXT
-  studio_page.py focus WINDOW_TITLE NAME        give a text field the keyboard focus
-  studio_page.py value WINDOW_TITLE NAME        print what the text field holds
-  studio_page.py checked WINDOW_TITLE NAME      exit 0 when the check box or radio is checked
-  studio_page.py text WINDOW_TITLE              print every name and text of the window
+  page_control.py [--wait SECONDS] press WINDOW_TITLE NAME
+                                        press a button, menu item, radio or check box
+  page_control.py [--wait SECONDS] choose WINDOW_TITLE LIST TEXT
+                                        pick the option of the drop-down LIST whose name
+                                        contains TEXT
+  page_control.py [--wait SECONDS] focus WINDOW_TITLE NAME
+                                        give a text field the keyboard focus
+  page_control.py value WINDOW_TITLE NAME       print what the text field holds
+  page_control.py checked WINDOW_TITLE NAME     exit 0 when the check box or radio is checked
+  page_control.py text WINDOW_TITLE             print every name and text of the window
 
 WebKitGTK exposes the page's controls by their accessible names (a label's text, an
 aria-label), so the checks reach them as assistive technology does, without pixel positions
-and without any hook in the application. Each command waits up to 15 s for its control and
-exits 0 once done, 1 otherwise. Runs on Debian's own interpreter (python3-pyatspi).
+and without any hook in the application. press, choose and focus wait for their control up to
+SECONDS (default 15); every command exits 0 once done, 1 otherwise. Runs on Debian's own interpreter (python3-pyatspi).
 """
 
 import sys
@@ -132,11 +135,15 @@ COMMANDS = {"press": (press, 1), "choose": (choose, 2), "focus": (focus, 1), "va
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in COMMANDS or len(sys.argv) != 3 + COMMANDS[sys.argv[1]][1]:
+    argv = sys.argv[1:]
+    wait = WAIT_SECONDS
+    if argv[:1] == ["--wait"] and len(argv) > 1:
+        wait, argv = float(argv[1]), argv[2:]
+    if len(argv) < 2 or argv[0] not in COMMANDS or len(argv) != 2 + COMMANDS[argv[0]][1]:
         sys.exit(__doc__.split("\n\n")[0] + "\n" + __doc__.split("\n\n")[1])
-    command, arity = COMMANDS[sys.argv[1]]
-    title, arguments = sys.argv[2], sys.argv[3:]
-    deadline = time.monotonic() + (0 if command in (checked, text, value) else WAIT_SECONDS)
+    command, _ = COMMANDS[argv[0]]
+    title, arguments = argv[1], argv[2:]
+    deadline = time.monotonic() + (0 if command in (checked, text, value) else wait)
     while True:
         try:
             window = find_window(title)
@@ -146,7 +153,7 @@ def main():
             pass
         if time.monotonic() >= deadline:
             if command not in (checked, text, value):
-                print(f"studio_page: {sys.argv[1]} {' '.join(arguments)!r} found nothing in {title!r}", file=sys.stderr)
+                print(f"page_control: {argv[0]} {' '.join(arguments)!r} found nothing in {title!r}", file=sys.stderr)
             return 1
         time.sleep(0.2)
 
