@@ -57,10 +57,11 @@ export function buildLivePicture(
     const record = headline[String(m.id)];
     if (record) odds[String(m.id)] = record;
   }
-  return { matches: chosen.map(reduce), odds, ts: now };
+  return { matches: chosen.map(reduceMatch), odds, ts: now };
 }
 
-function reduce(m: Match): TickMatch {
+/** The reduced record of a platform match, as the live picture carries it. */
+export function reduceMatch(m: Match): TickMatch {
   return {
     id: String(m.id),
     homeTeamName: m.homeTeamName ?? null,
@@ -69,7 +70,7 @@ function reduce(m: Match): TickMatch {
     awayTeamNameI18n: m.awayTeamNameI18n ?? null,
     status: m.status ?? null,
     statusShort: m.statusShort ?? null,
-    elapsed: m.elapsed ?? null,
+    elapsed: typeof m.elapsed === 'number' ? m.elapsed : null,
     score: m.score ?? null,
     kickoffTime: m.kickoffTime ?? null,
   };

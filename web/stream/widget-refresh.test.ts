@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { envelope, HostStandIn } from '../platform/host-stand-in';
 import type { Match } from '../match/match';
-import { reduceMatch } from './widget-rows';
+import { reduceMatch } from '../board/board-live-tick';
 
 type Client = typeof import('../platform/client');
 type Refresh = typeof import('./widget-refresh');

@@ -8,7 +8,8 @@ import type { Match, MatchPage } from '../match/match';
 import type { OddsReply } from '../match/odds-records';
 import { detectScoreEvents, updateScoreSnapshot, type GoalEvent, type ScoreSnapshot } from '../match/score-events';
 import { api, getAccessToken } from '../platform/client';
-import { mergeRefreshed, reduceMatch, type WidgetMatch, type WidgetOdds } from './widget-rows';
+import { reduceMatch } from '../board/board-live-tick';
+import { mergeRefreshed, type WidgetMatch, type WidgetOdds } from './widget-rows';
 
 export const SIGN_IN_IN_MAIN_TEXT = '请先在主窗口登录';
 export const LIVE_LIST_PATH = '/matches?status=IN_PLAY&pageSize=100';

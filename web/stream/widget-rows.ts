@@ -3,7 +3,7 @@
 
 import type { TickMatch } from '../board/board-live-tick';
 import type { HeadlineOdds } from '../match/headline';
-import { displayName, isLiveMatch, type Match } from '../match/match';
+import { displayName, isLiveMatch } from '../match/match';
 import { numericFullTime } from '../match/score';
 import { formatMonthDayTime, parseTime } from '../time';
 
@@ -11,22 +11,6 @@ export type WidgetMatch = TickMatch;
 export type WidgetOdds = Record<string, Pick<HeadlineOdds, 'ah' | 'ou'>>;
 
 export const EMPTY_WIDGET_TEXT = '暂无置顶或进行中场次';
-
-/** The reduced record of a platform match, as the board's live picture carries it. */
-export function reduceMatch(m: Match): WidgetMatch {
-  return {
-    id: String(m.id),
-    homeTeamName: m.homeTeamName ?? null,
-    awayTeamName: m.awayTeamName ?? null,
-    homeTeamNameI18n: m.homeTeamNameI18n ?? null,
-    awayTeamNameI18n: m.awayTeamNameI18n ?? null,
-    status: m.status ?? null,
-    statusShort: m.statusShort ?? null,
-    elapsed: typeof m.elapsed === 'number' ? m.elapsed : null,
-    score: m.score ?? null,
-    kickoffTime: m.kickoffTime ?? null,
-  };
-}
 
 /**
  * The refreshed list, where a match already shown keeps its shown minute, score and phase
