@@ -76,6 +76,7 @@ function probe(file) {
   // A recording still being written may end mid-tag; what was read so far still counts.
   if (run.status !== 0 && !run.stdout.length) return { frames: 0, audio: false, duration: 0 };
   const info = JSON.parse(run.stdout.toString());
+  info.streams ??= []; // none yet while only the header is written
   const video = info.streams.find((s) => s.codec_type === 'video');
   const audio = info.streams.find((s) => s.codec_type === 'audio');
   return { frames: Number(video?.nb_read_frames ?? 0), audio: !!audio, duration: Number(info.format?.duration ?? 0) };

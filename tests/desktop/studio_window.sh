@@ -200,6 +200,19 @@ window_sound_pushed() {
   [[ -n $level ]] && awk -v l="$level" 'BEGIN { exit !(l > -30) }'
 }
 check "the pushed sound carries the window's tone" window_sound_pushed
+# The pushed picture is the studio's: a frame from the middle of the recording shows the
+# captured window's bands (H.264 shifts pure colours a little, hence the wider margin).
+pushed_shows_bands() {
+  local colour count
+  ffmpeg -v error -y -ss "$((push_seconds / 2))" -i "$recording" -frames:v 1 "$out/studio-pushed-frame.png" || return 1
+  for colour in '#ff0000' '#00ff00' '#0000ff'; do
+    count=$(convert "$out/studio-pushed-frame.png" -alpha off -fuzz 12% -fill black +opaque "$colour" -fill white -opaque "$colour" \
+      -format '%[fx:round(mean*w*h)]' info:)
+    echo "     pushed $colour: $count pixels" >>"$out/studio-bands.txt"
+    ((count >= 20000)) || return 1
+  done
+}
+check "the pushed picture shows the captured window's colour bands" pushed_shows_bands
 cp "$recording" "$out/studio-local-push.flv" 2>/dev/null
 cp "$workdir/rtmp/error.log" "$out/studio-nginx-error.log" 2>/dev/null
 

@@ -3,3 +3,5 @@
 export { invokeCommand } from '../platform/bridge';
 export { startLocalPush } from '../stream/local-push-client';
 export { startWhipPush } from '../stream/whip-client';
+export { canvasPixelReader } from '../stream/canvas-pixels';
+export { createFrameMessage } from '../stream/push-local';

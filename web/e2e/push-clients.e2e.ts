@@ -144,6 +144,36 @@ for (const { name, stream, withSound } of [
   });
 }
 
+test('the local push reads the canvas through a VideoFrame, byte for byte what getImageData gives', async ({ page }) => {
+  await openClients(page, stack());
+  const read = await page.evaluate(async () => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 1280;
+    canvas.height = 720;
+    const context = canvas.getContext('2d')!;
+    const gradient = context.createLinearGradient(0, 0, 1280, 720);
+    gradient.addColorStop(0, '#ff0000');
+    gradient.addColorStop(0.5, '#00ff00');
+    gradient.addColorStop(1, '#0000ff');
+    context.fillStyle = gradient;
+    context.fillRect(0, 0, 1280, 720);
+    context.fillStyle = '#f8fafc';
+    context.font = '48px sans-serif';
+    context.fillText('实时比分 2:1', 100, 360);
+    const reader = await window.pushClients.canvasPixelReader(canvas, context);
+    const message = window.pushClients.createFrameMessage(1280, 720);
+    const filled = await reader.read(message);
+    const expected = context.getImageData(0, 0, 1280, 720).data;
+    let differing = 0;
+    for (let i = 0; i < expected.length; i += 1) if (message.pixels[i] !== expected[i]) differing += 1;
+    // A canvas resized under the push gives no frame.
+    canvas.width = 640;
+    const resized = await reader.read(message);
+    return { kind: reader.kind, filled, differing, typeByte: message.bytes[0], resized };
+  });
+  expect(read).toEqual({ kind: 'video-frame', filled: true, differing: 0, typeByte: 0, resized: false });
+});
+
 /** A moving canvas's stream (with an oscillator's sound when asked) published with the WHIP client. */
 function whipFromPage(page: Page, url: string, bearer: string | null, seconds: number, withPreferences = true) {
   return page.evaluate(

@@ -75,6 +75,36 @@ describe('local push frame pacing', () => {
     if (givenUp === 0) expect(pacer.givenUp).toBe(0);
   });
 
+  it.each([
+    ['2 ms', 2, 0],
+    ['50 ms', 50, 0],
+    // Slower than the frame period: one read at a time, two frames sent per read.
+    ['100 ms', 100, 0],
+  ])('a frame read that takes %s is never overlapped by the next, and the count keeps up', async (_name, readMs, givenUp) => {
+    const wire = socket(FAST);
+    let reading = 0;
+    let overlapped = 0;
+    const read = (count: number) => {
+      if (reading > 0) overlapped += 1;
+      reading += 1;
+      return new Promise<void>((resolve) =>
+        setTimeout(() => {
+          reading -= 1;
+          wire.send(count);
+          resolve();
+        }, readMs),
+      );
+    };
+    const { pacer, stop } = startFramePacing(read, () => wire.state.buffered, FRAME, fakeTimer);
+    await vi.advanceTimersByTimeAsync(30_000 - 1);
+    stop();
+    wire.close();
+    expect(overlapped).toBe(0);
+    // Every deadline but the last read's got its frame.
+    expect(wire.state.sends.length + pacer.givenUp).toBeGreaterThanOrEqual(448);
+    expect(pacer.givenUp).toBe(givenUp);
+  });
+
   it('skips a tick while more than two frames are buffered', () => {
     const pacer = createFramePacer(0, FRAME);
     expect(paceFrames(pacer, 0, 0)).toEqual({ send: 1, next: 1000 / 15 });

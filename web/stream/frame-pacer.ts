@@ -24,6 +24,8 @@ const EARLY_MS = 1;
 const MAX_PER_TICK = 2;
 /** Frames more than two in the socket's buffer mean the host is behind. */
 const MAX_BUFFERED_FRAMES = 2;
+/** While a frame is still being read, the loop looks again this much later. */
+const READING_RETRY_MS = 4;
 
 export interface FramePacer {
   readonly deadlines: Deadlines;
@@ -62,20 +64,30 @@ export function paceFrames(pacer: FramePacer, now: number, bufferedAmount: numbe
 }
 
 /**
- * Runs the pacing until stopped: `sendFrames(n)` reads the canvas once and sends it n times;
+ * Runs the pacing until stopped: `sendFrames(n)` reads the canvas once and sends it n times,
+ * at once or by the promise it answers (no new frame is paced before that settles);
  * `buffered()` is the socket's buffered amount. Answers the pacer (for its counts) and stop.
  */
 export function startFramePacing(
-  sendFrames: (count: number) => void,
+  sendFrames: (count: number) => void | Promise<void>,
   buffered: () => number,
   frameBytes: number,
   timer: LoopTimer = defaultTimer,
   fps: number = STREAM_FPS,
 ): { pacer: FramePacer; stop: () => void } {
   const pacer = createFramePacer(timer.now(), frameBytes, fps);
+  let reading = false;
   const stop = runDeadlineLoop((now) => {
+    if (reading) return now + READING_RETRY_MS;
     const { send, next } = paceFrames(pacer, now, buffered());
-    if (send > 0) sendFrames(send);
+    const sending = send > 0 ? sendFrames(send) : undefined;
+    if (sending) {
+      reading = true;
+      const done = () => {
+        reading = false;
+      };
+      sending.then(done, done);
+    }
     return next;
   }, timer);
   return { pacer, stop };

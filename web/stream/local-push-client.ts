@@ -9,6 +9,7 @@
 // for. The client reports nothing; the studio polls the host's push status.
 
 import { invokeCommand } from '../platform/client';
+import { canvasPixelReader } from './canvas-pixels';
 import { startFramePacing } from './frame-pacer';
 import { startPushSound, type PushSound, type SoundMessage } from './local-push-sound';
 import { createFrameMessage, localPushStartArgs } from './push-local';
@@ -62,6 +63,7 @@ export async function startLocalPush(canvas: HTMLCanvasElement, audio: MediaStre
   const context = canvas.getContext('2d');
   if (!context) throw new Error(CANVAS_UNREADABLE);
   const { width, height } = canvas;
+  const pixels = await canvasPixelReader(canvas, context);
   const port = await invokeCommand<number>('local_push_start', { ...localPushStartArgs(target, width, height, fps) });
   let socket: WebSocket;
   try {
@@ -84,19 +86,18 @@ export async function startLocalPush(canvas: HTMLCanvasElement, audio: MediaStre
   };
   const frame = createFrameMessage(width, height);
   const timer = createWorkerTimer();
-  const sendFrames = (count: number) => {
-    if (!open()) return;
-    let bytes: Uint8Array<ArrayBuffer>;
-    try {
-      bytes = frame.fill(context.getImageData(0, 0, width, height).data);
-    } catch {
-      // A resized or tainted canvas gives no frame of the declared size: skip, keep pacing.
-      return;
-    }
-    for (let i = 0; i < count && open(); i += 1) {
-      socket.send(bytes);
+  const sendCopies = (count: number, read: boolean) => {
+    // A frame the canvas could not give is skipped; the pacing goes on.
+    for (let i = 0; read && i < count && open(); i += 1) {
+      socket.send(frame.bytes);
       framesSent += 1;
     }
+  };
+  const sendFrames = (count: number): Promise<void> | undefined => {
+    if (!open()) return;
+    const read = pixels.read(frame);
+    if (typeof read === 'boolean') sendCopies(count, read);
+    else return read.then((done) => sendCopies(count, done));
   };
   // Sound first: its first block must reach the host before a second frame does. ffmpeg
   // reads a frame, then waits for its sound connection, which the host makes only once it

@@ -22,6 +22,8 @@ export interface FrameMessage {
   readonly width: number;
   readonly height: number;
   readonly bytes: Uint8Array<ArrayBuffer>;
+  /** The frame's part of `bytes`, after the type byte, for a reader that copies straight in. */
+  readonly pixels: Uint8Array<ArrayBuffer>;
   /** Copies one frame's RGBA (width × height × 4 bytes) in after the type byte. */
   fill(rgba: Uint8ClampedArray | Uint8Array): Uint8Array<ArrayBuffer>;
 }
@@ -34,6 +36,7 @@ export function createFrameMessage(width: number, height: number): FrameMessage 
     width,
     height,
     bytes,
+    pixels: bytes.subarray(1),
     fill(rgba) {
       // A canvas resized under a running push would shift every row; refuse rather than send it.
       if (rgba.length !== size) throw new Error(`画面尺寸已变化（${rgba.length} ≠ ${size}）`);
