@@ -22,7 +22,7 @@ const { default: vue } = await import(requireFromWeb.resolve('@vitejs/plugin-vue
 const { chromium } = requireFromWeb('playwright-core');
 
 // As in web/e2e/playwright.config.ts: quiet and off the network; no sandbox as root.
-const chromiumSwitches = [
+export const chromiumSwitches = [
   '--no-sandbox',
   '--disable-gpu',
   '--disable-quic',

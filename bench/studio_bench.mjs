@@ -11,7 +11,7 @@
 // run it); each frame ends with a one-pixel read so the engine has drawn it. The pushes are
 // the real local push client in a page of the host in browser mode, sending a canvas that the
 // compositor redraws 15 times a second (board, keyed camera, caption) and silence, through the
-// host's ffmpeg to nginx-rtmp. Page CPU and memory are those of Chromium's renderer processes
+// host's ffmpeg to nginx-rtmp, in a Chromium driven without Playwright (bare_page.mjs says why). Page CPU and memory are those of Chromium's renderer processes
 // (user + system time over each 10 s sample, resident size), beside the host and its ffmpeg.
 // Needs build/src/shell/GOALSCOPE-CN, Debian's chromium, nginx with its RTMP module, ffmpeg
 // and ffprobe.
@@ -22,6 +22,7 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { openBarePage } from './bare_page.mjs';
 import { benchDir, bundle, buildDir, launchChromium, start, stop, summary } from './browser_bench.mjs';
 
 function option(name, fallback) {
@@ -133,9 +134,9 @@ function usage(pids) {
   return { cpu, rss };
 }
 
-// Chromium is started by this script (Playwright spawns it), as are the host and nginx.
-function groups(hostPid) {
-  const chromium = descendants(process.pid).filter((pid) => executable(pid).startsWith('chromium'));
+// The pushing Chromium is started by this script, as are the host and nginx.
+function groups(chromiumPid, hostPid) {
+  const chromium = [chromiumPid, ...descendants(chromiumPid)].filter((pid) => executable(pid).startsWith('chromium'));
   const renderer = chromium.filter((pid) => commandLine(pid).includes('--type=renderer'));
   return {
     renderer,
@@ -169,18 +170,17 @@ async function compositorFigures(browser, script) {
   await page.close();
 }
 
-async function openPushPage(browser, host, script) {
+/** A document of the host's own origin (its "not found" page), so the bridge may reach it; bare, as a user's browser. */
+async function openPushPage(host, script) {
   const [origin, key] = [host.match[1], host.match[2]];
-  const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
-  // A document of the host's own origin (its "not found" page), so the bridge may reach it.
-  await page.goto(`${origin}/studio-bench?view=main&key=${encodeURIComponent(key)}`);
-  await page.addScriptTag({ content: script });
+  const page = await openBarePage(`${origin}/studio-bench?view=main&key=${encodeURIComponent(key)}`);
+  await page.run(script);
   return page;
 }
 
-async function pushFigures(browser, host, rtmpPort, dir) {
-  const page = await openPushPage(browser, host, await bundle('studio-bench-entry.ts', 'studioBench'));
-  const pids = () => groups(host.child.pid);
+async function pushFigures(host, rtmpPort, dir) {
+  const page = await openPushPage(host, await bundle('studio-bench-entry.ts', 'studioBench'));
+  const pids = () => groups(page.pid, host.child.pid);
 
   console.log(`\nlocal push: ${PUSH_SECONDS} s of the composed canvas and silence to nginx-rtmp, once it publishes`);
   // ffmpeg's start (slow on a busy machine) is timed apart: the minute counts from the first
@@ -251,7 +251,7 @@ const browser = await launchChromium();
 try {
   console.log(`studio benchmark, ${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(2)}`);
   if (FRAMES > 0) await compositorFigures(browser, await bundle('studio-bench-entry.ts', 'studioBench'));
-  if (PUSH_SECONDS > 0) await pushFigures(browser, host, nginx.port, dir);
+  if (PUSH_SECONDS > 0) await pushFigures(host, nginx.port, dir);
 } finally {
   await browser.close();
   await stop(host.child);
