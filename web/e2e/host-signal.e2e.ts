@@ -2,12 +2,9 @@
 // still runs its shutdown steps: a local push it was running ends with it instead of leaving
 // an ffmpeg publishing a frozen picture. The file has a host of its own, since the test ends it.
 
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { expect, test } from '@playwright/test';
 import { bundleScript, useHostStack } from './fixtures';
-import { runningFfmpeg, startNginxRtmp, waitUntil, type NginxRtmp } from './media-stack';
+import { runningFfmpeg, useNginxRtmp, waitUntil } from './media-stack';
 
 type Clients = typeof import('./push-clients-entry');
 
@@ -18,24 +15,12 @@ declare global {
 }
 
 const stack = useHostStack();
-let ingest: { dir: string; nginx: NginxRtmp } | undefined;
-
-test.beforeAll(async () => {
-  const dir = mkdtempSync(path.join(tmpdir(), 'gscope-signal-e2e-'));
-  ingest = { dir, nginx: await startNginxRtmp(dir) };
-});
-
-test.afterAll(async () => {
-  if (!ingest) return;
-  await ingest.nginx.stop();
-  rmSync(ingest.dir, { recursive: true, force: true });
-  ingest = undefined;
-});
+const nginx = useNginxRtmp('signal-e2e');
 
 test('a host ended by SIGTERM during a local push exits cleanly and leaves no ffmpeg', async ({ page }) => {
   test.setTimeout(120_000);
   const { origin, key } = stack();
-  const target = ingest!.nginx.publishUrl('signal');
+  const target = nginx().publishUrl('signal');
   await page.goto(`${origin}/e2e-push?view=main&key=${encodeURIComponent(key)}`);
   await page.addScriptTag({ content: await bundleScript('e2e/push-clients-entry.ts', 'pushClients') });
   await page.evaluate(async (target) => {

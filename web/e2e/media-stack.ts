@@ -5,11 +5,14 @@
 
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { once } from 'node:events';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { createConnection, createServer, type AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { test } from '@playwright/test';
 import config from './playwright.config';
 
 const run = promisify(execFile);
@@ -47,6 +50,29 @@ export async function startNginxRtmp(dir: string): Promise<NginxRtmp> {
     publishUrl: (stream) => `rtmp://127.0.0.1:${port}/live/${stream}`,
     recording: (stream) => path.join(dir, `${stream}.flv`),
     stop: () => stopProcess(nginx),
+  };
+}
+
+/**
+ * Registers hooks that start nginx-rtmp recording into a scratch folder before the file's
+ * tests and stop it and remove the folder after them; the returned function gives it.
+ */
+export function useNginxRtmp(label: string): () => NginxRtmp {
+  let ingest: { dir: string; nginx: NginxRtmp } | undefined;
+  test.beforeAll(async () => {
+    const dir = mkdtempSync(path.join(tmpdir(), `gscope-${label}-`));
+    ingest = { dir, nginx: await startNginxRtmp(dir) };
+  });
+  test.afterAll(async () => {
+    if (!ingest) return;
+    const { dir, nginx } = ingest;
+    ingest = undefined;
+    await nginx.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+  return () => {
+    if (!ingest) throw new Error('nginx-rtmp was not started');
+    return ingest.nginx;
   };
 }
 

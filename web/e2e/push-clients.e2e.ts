@@ -4,12 +4,10 @@
 // leaves no ffmpeg; the WHIP client publishes H.264 to a WHIP endpoint and ends its session,
 // and the agent proxy's refusal reaches the caller as its text.
 
-import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
+import { existsSync, statSync } from 'node:fs';
 import { expect, test, type Page } from '@playwright/test';
 import { bundleScript, useHostStack, type HostStack } from './fixtures';
-import { decodeFile, probeStreams, runningFfmpeg, startNginxRtmp, waitUntil, type NginxRtmp } from './media-stack';
+import { decodeFile, probeStreams, runningFfmpeg, useNginxRtmp, waitUntil } from './media-stack';
 import { startWhipEndpoint, type WhipEndpoint } from './whip-endpoint';
 
 type Clients = typeof import('./push-clients-entry');
@@ -32,20 +30,7 @@ async function openClients(page: Page, { origin, key }: HostStack): Promise<void
   await page.addScriptTag({ content: await clientsScript });
 }
 
-let ingest: { dir: string; nginx: NginxRtmp } | undefined;
-
-test.beforeAll(async () => {
-  const dir = mkdtempSync(path.join(tmpdir(), 'gscope-push-e2e-'));
-  ingest = { dir, nginx: await startNginxRtmp(dir) };
-});
-
-test.afterAll(async () => {
-  if (!ingest) return;
-  const { dir, nginx } = ingest;
-  ingest = undefined;
-  await nginx.stop();
-  rmSync(dir, { recursive: true, force: true });
-});
+const ingest = useNginxRtmp('push-e2e');
 
 /**
  * Starts pushing a moving canvas (and an oscillator's sound when `withSound`) from the page;
@@ -115,7 +100,7 @@ for (const { name, stream, withSound } of [
   test(`${name} publishes H.264 1280x720 at 15 fps with AAC, and stopping leaves no ffmpeg`, async ({ page }) => {
     test.setTimeout(150_000);
     await openClients(page, stack());
-    const { nginx } = ingest!;
+    const nginx = ingest();
     const target = nginx.publishUrl(stream).replace(/^rtmp:/, 'RTMP:');
     const file = nginx.recording(stream);
     await startPushInPage(page, target, withSound);
