@@ -11,8 +11,9 @@
 // run it); each frame ends with a one-pixel read so the engine has drawn it. The pushes are
 // the real local push client in a page of the host in browser mode, sending a canvas that the
 // compositor redraws 15 times a second (board, keyed camera, caption) and silence, through the
-// host's ffmpeg to nginx-rtmp, in a Chromium driven without Playwright (bare_page.mjs says why). Page CPU and memory are those of Chromium's renderer processes
-// (user + system time over each 10 s sample, resident size), beside the host and its ffmpeg.
+// host's ffmpeg to nginx-rtmp, in a Chromium driven without Playwright (bare_page.mjs says
+// why). Page CPU and memory are those of Chromium's renderer processes (user + system time
+// over each 10 s sample, resident size), beside the host and its ffmpeg.
 // Needs build/src/shell/GOALSCOPE-CN, Debian's chromium, nginx with its RTMP module, ffmpeg
 // and ffprobe.
 
