@@ -177,22 +177,34 @@ TEST(StandinMatchday, TheClockMovesLiveMatchesOn) {
   EXPECT_NE(data_of(standin, "/matches/" + id + "/live-stats", token), stats);
 }
 
-TEST(StandinMatchday, TheNextMatchKicksOffAsTheClockRuns) {
+TEST(StandinMatchday, TheNextMatchesKickOffAsTheClockRuns) {
   // The next kick-off may be an hour or two of match time away, depending on the wall clock
-  // the day starts from: ten minutes of play each second gets there within seconds.
+  // the day starts from: ten minutes of play each second gets there within seconds. One
+  // match in a few dozen has a kick-off the platform never confirms, so the next few are
+  // watched: each one that leaves NS is either under way or says why it is not.
   standin_process standin({"--speed", "600"});
   std::string token = standin_token(standin);
-  auto upcoming = data_of(standin, "/matches?status=NS&pageSize=1", token)["records"];
-  ASSERT_EQ(upcoming.size(), 1u);
-  std::string next = upcoming[0]["id"];
-  json started;
-  poll_until(60s, [&] {
-    started = data_of(standin, "/matches/" + next, token);
-    return started["status"] != "NS";
-  });
-  EXPECT_EQ(started["status"], "IN_PLAY") << started.dump();
-  EXPECT_EQ(started["statusShort"], "1H");
-  EXPECT_TRUE(started["score"].is_string());
+  auto upcoming = data_of(standin, "/matches?status=NS&pageSize=5", token)["records"];
+  ASSERT_EQ(upcoming.size(), 5u);
+  std::vector<json> left_ns;
+  auto one_in_play = [&] {
+    left_ns.clear();
+    for (const auto& m : upcoming) {
+      json now = data_of(standin, "/matches/" + m["id"].get<std::string>(), token);
+      if (now["status"] != "NS") left_ns.push_back(now);
+    }
+    return std::any_of(left_ns.begin(), left_ns.end(), [](const json& m) { return m["status"] == "IN_PLAY"; });
+  };
+  EXPECT_TRUE(poll_until(60s, one_in_play)) << "none of the next five matches kicked off";
+  for (const auto& m : left_ns) {
+    if (m["status"] == "UNKNOWN") {
+      EXPECT_EQ(m["statusReason"], "kickoff_unconfirmed") << m.dump();
+      continue;
+    }
+    EXPECT_EQ(m["status"], "IN_PLAY") << m.dump();
+    EXPECT_EQ(m["statusShort"], "1H") << m.dump();
+    EXPECT_TRUE(m["score"].is_string()) << m.dump();
+  }
 }
 
 TEST(StandinMatchday, TheFeedCarriesOnlySubscribedMatches) {
