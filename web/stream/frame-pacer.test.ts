@@ -76,11 +76,11 @@ describe('local push frame pacing', () => {
   });
 
   it.each([
-    ['2 ms', 2, 0],
-    ['50 ms', 50, 0],
+    ['2 ms', 2],
+    ['50 ms', 50],
     // Slower than the frame period: one read at a time, two frames sent per read.
-    ['100 ms', 100, 0],
-  ])('a frame read that takes %s is never overlapped by the next, and the count keeps up', async (_name, readMs, givenUp) => {
+    ['100 ms', 100],
+  ])('a frame read that takes %s is never overlapped by the next, and the count keeps up', async (_name, readMs) => {
     const wire = socket(FAST);
     let reading = 0;
     let overlapped = 0;
@@ -102,7 +102,7 @@ describe('local push frame pacing', () => {
     expect(overlapped).toBe(0);
     // Every deadline but the last read's got its frame.
     expect(wire.state.sends.length + pacer.givenUp).toBeGreaterThanOrEqual(448);
-    expect(pacer.givenUp).toBe(givenUp);
+    expect(pacer.givenUp).toBe(0);
   });
 
   it('skips a tick while more than two frames are buffered', () => {
