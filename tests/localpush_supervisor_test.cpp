@@ -57,6 +57,9 @@ TEST(FfmpegCommand, IsTheFixedArgumentListWithSizeRatePortAndTarget) {
   const std::vector<std::string> expected = {"-hide_banner",
                                              "-loglevel",
                                              "error",
+                                             "-nostats",
+                                             "-progress",
+                                             "pipe:2",
                                              "-f",
                                              "rawvideo",
                                              "-pix_fmt",
@@ -85,16 +88,34 @@ TEST(FfmpegCommand, IsTheFixedArgumentListWithSizeRatePortAndTarget) {
                                              "veryfast",
                                              "-tune",
                                              "zerolatency",
+                                             "-pix_fmt",
+                                             "yuv420p",
+                                             "-profile:v",
+                                             "high",
+                                             "-g",
+                                             "30",
+                                             "-keyint_min",
+                                             "30",
+                                             "-sc_threshold",
+                                             "0",
                                              "-b:v",
+                                             "1500k",
+                                             "-minrate",
                                              "1500k",
                                              "-maxrate",
                                              "1500k",
                                              "-bufsize",
                                              "3000k",
+                                             "-x264-params",
+                                             "nal-hrd=cbr",
                                              "-c:a",
                                              "aac",
                                              "-b:a",
                                              "128k",
+                                             "-ar",
+                                             "48000",
+                                             "-ac",
+                                             "2",
                                              "-f",
                                              "flv",
                                              "rtmp://live.example/app/KEY?x=1&y=2"};
@@ -198,16 +219,19 @@ TEST(FfmpegCommand, AnEncoderWhoseSoundNeverConnectsExitsByItself) {
       << "ffmpeg still waits for a sound connection that will never come";
 }
 
-TEST(LocalPush, StatusGoesIdleRunningExitedOnAnUnreachableTarget) {
+TEST(LocalPush, StatusGoesIdleStartingExitedWithTheReasonOnAnUnreachableTarget) {
   LocalPush push = make_push();
   EXPECT_EQ(push.status(), "idle");
-  unsigned short port = push.start({"rtmp://127.0.0.1:1/live/nobody", 320, 180, 15});
-  EXPECT_EQ(push.status(), "running");
+  unsigned short port = push.start({"rtmp://127.0.0.1:1/live/SECRETKEY", 320, 180, 15});
+  // Not live before ffmpeg has reached the ingest.
+  EXPECT_EQ(push.status(), "starting");
   PageSocket page(port, page_origin);
-  feed(page, [&] { return push.status() != "running"; });
-  ASSERT_TRUE(eventually([&] { return push.status() != "running"; }));
+  feed(page, [&] { return push.status() != "starting"; });
+  ASSERT_TRUE(eventually([&] { return push.status() != "starting"; }));
   std::string status = push.status();
-  EXPECT_TRUE(status.starts_with("exited(") && status != "exited(0)" && status != "exited(-1)") << status;
+  EXPECT_TRUE(status.starts_with("exited(1): ")) << status;
+  EXPECT_NE(status.find("Connection refused"), std::string::npos) << status;
+  EXPECT_EQ(status.find("SECRETKEY"), std::string::npos) << "the stream key is never shown: " << status;
   EXPECT_EQ(push.status(), status) << "a push that ended stays reported until stopped";
   push.stop();
   EXPECT_EQ(push.status(), "idle");
@@ -222,7 +246,7 @@ TEST(LocalPush, StartingAgainKillsTheFirstEncoderAndClosesItsPort) {
   EXPECT_NE(first_port, second_port);
   EXPECT_THROW(PageSocket(first_port, page_origin), boost::system::system_error);
   int second_pid = push.encoder_pid();
-  EXPECT_EQ(push.status(), "running");
+  EXPECT_EQ(push.status(), "starting");
   push.stop();
   EXPECT_TRUE(gone(second_pid)) << "no ffmpeg is left after stop";
   EXPECT_EQ(push.status(), "idle");
@@ -238,6 +262,18 @@ TEST(LocalPush, OnlyThePageOriginMayConnectAndARefusalDoesNotUseUpThePush) {
   EXPECT_TRUE(page.send(2, {1, 2, 3}));
   EXPECT_TRUE(page.send(0, {}));
   page.close();
+}
+
+// Nobody asks for the status here: the ended ffmpeg must be reaped all the same.
+TEST(LocalPush, AnEncoderThatGivesUpIsReapedWithoutAStatusCall) {
+  LocalPush push = make_push();
+  unsigned short port = push.start({"rtmp://127.0.0.1:1/live/x", 320, 180, 15});
+  const int pid = push.encoder_pid();
+  PageSocket page(port, page_origin);
+  feed(page, [&] { return gone(pid); });
+  EXPECT_TRUE(eventually([&] { return gone(pid); })) << "ffmpeg stays a zombie";
+  EXPECT_TRUE(push.status().starts_with("exited(1)"));
+  push.stop();
 }
 
 TEST(LocalPush, AFrameForADeadEncoderEndsTheConnectionNotTheHost) {

@@ -19,6 +19,9 @@ std::string_view output_format(std::string_view target);
 // leaves it waiting.
 inline constexpr int sound_listen_timeout_ms = 10'000;
 
+// Frames from one key frame to the next: two seconds' worth, what ingest servers ask for.
+unsigned key_frame_interval(unsigned fps);
+
 // The arguments after the program name, in order.
 std::vector<std::string> ffmpeg_arguments(const PushRequest& request, unsigned short audio_port);
 

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <system_error>
 #include <thread>
 
 #include "child_process.hpp"
 #include "command.hpp"
+#include "encoder_log.hpp"
 #include "ffmpeg_command.hpp"
 #include "push_server.hpp"
 
@@ -25,14 +27,18 @@ unsigned short free_audio_port() {
   return probe.local_endpoint().port();
 }
 
-// ffmpeg blocks once its error pipe is full, so the pipe is read to the end and dropped.
-void drain(UniqueFd error_pipe) {
+// ffmpeg blocks once its error pipe is full, so the pipe is read to the end, into the log.
+void read_log(UniqueFd error_pipe, EncoderLog& log) {
   char chunk[4096];
   while (true) {
     ssize_t got = ::read(error_pipe.get(), chunk, sizeof chunk);
     if (got == 0 || (got < 0 && errno != EINTR)) break;
+    if (got > 0) log.feed(std::string_view(chunk, std::size_t(got)));
   }
 }
+
+constexpr auto reap_poll = std::chrono::milliseconds(20);
+constexpr int reap_polls = 250;  // ffmpeg closes its error output only as it exits
 
 }  // namespace
 
@@ -40,18 +46,50 @@ void drain(UniqueFd error_pipe) {
 // threads are joined, and both threads end on their own once it is gone.
 struct LocalPush::Push {
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  EncoderLog log;
+  std::mutex encoder_mutex;  // the log thread reaps while the commands ask
+  std::optional<ChildProcess> encoder;
   std::jthread server_thread;
   std::jthread stderr_thread;
-  std::optional<ChildProcess> encoder;
 
   ~Push() {
     stop->store(true);
+    std::lock_guard lock(encoder_mutex);
     if (encoder) {
       encoder->kill();
       try {
         encoder->wait();
       } catch (const std::system_error&) {
       }
+    }
+  }
+
+  // Reads the log to its end, then reaps the encoder as soon as it has ended, so one that
+  // gives up by itself leaves no zombie until the next status call.
+  void watch(UniqueFd error_pipe) {
+    read_log(std::move(error_pipe), log);
+    for (int i = 0; i < reap_polls && !stop->load(); ++i) {
+      {
+        std::lock_guard lock(encoder_mutex);
+        try {
+          if (encoder->try_wait()) return;
+        } catch (const std::system_error&) {
+          return;
+        }
+      }
+      std::this_thread::sleep_for(reap_poll);
+    }
+  }
+
+  std::string status() {
+    std::lock_guard lock(encoder_mutex);
+    try {
+      std::optional<int> code = encoder->try_wait();
+      if (!code) return log.publishing() ? "running" : "starting";
+      std::string reason = log.reason();
+      return "exited(" + std::to_string(*code) + ")" + (reason.empty() || *code == 0 ? "" : ": " + reason);
+    } catch (const std::system_error& error) {
+      return "error(" + error.code().message() + ")";
     }
   }
 };
@@ -78,10 +116,10 @@ unsigned short LocalPush::start(const PushRequest& request) {
   }
   UniqueFd input = push->encoder->take_input();
   if (!input) throw CommandError("ffmpeg stdin 不可用");
-  push->stderr_thread = std::jthread(drain, push->encoder->take_error());
-  push->server_thread = std::jthread([server = std::move(server), input = std::move(input), audio_port]() mutable {
-    server->run(std::move(input), audio_port);
-  });
+  push->stderr_thread = std::jthread(
+      [watched = push.get(), error = push->encoder->take_error()]() mutable { watched->watch(std::move(error)); });
+  push->server_thread = std::jthread([server = std::move(server), input = std::move(input), audio_port,
+                                      fps = request.fps]() mutable { server->run(std::move(input), audio_port, fps); });
 
   std::lock_guard slot_lock(slot_mutex_);
   slot_ = std::move(push);
@@ -100,18 +138,14 @@ void LocalPush::stop() {
 
 std::string LocalPush::status() {
   std::lock_guard slot_lock(slot_mutex_);
-  if (!slot_) return "idle";
-  try {
-    std::optional<int> code = slot_->encoder->try_wait();
-    return code ? "exited(" + std::to_string(*code) + ")" : "running";
-  } catch (const std::system_error& error) {
-    return "error(" + error.code().message() + ")";
-  }
+  return slot_ ? slot_->status() : "idle";
 }
 
 int LocalPush::encoder_pid() {
   std::lock_guard slot_lock(slot_mutex_);
-  return slot_ ? slot_->encoder->pid() : 0;
+  if (!slot_) return 0;
+  std::lock_guard lock(slot_->encoder_mutex);
+  return slot_->encoder->pid();
 }
 
 }  // namespace gscope::localpush

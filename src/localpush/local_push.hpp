@@ -30,7 +30,8 @@ class LocalPush {
   // Returns the loopback WebSocket port. Throws CommandError with the page's text.
   unsigned short start(const PushRequest& request);
   void stop();
-  // "idle", "running", "exited(N)" or "error(text)".
+  // "idle", "starting" (ffmpeg runs, not yet publishing), "running" (publishing), "exited(N)"
+  // or "exited(N): reason" with ffmpeg's last telling error line, or "error(text)".
   std::string status();
   // The running encoder's process id, 0 when none is held.
   int encoder_pid();

@@ -5,6 +5,17 @@
 #include "local_push.hpp"
 
 namespace gscope {
+namespace {
+
+// ffmpeg takes an argument that begins with '-' for an option, so such a target would
+// change what it runs. The page refuses it too; the host must not rely on that.
+const std::string& checked_push_target(const json& args) {
+  const std::string& target = args.at("target").get_ref<const std::string&>();
+  if (target.starts_with('-')) throw CommandError("推流地址不能以“-”开头");
+  return target;
+}
+
+}  // namespace
 
 std::vector<CommandSpec> local_push_commands(ShellControl& shell) {
   auto push = std::make_shared<localpush::LocalPush>(
@@ -16,7 +27,7 @@ std::vector<CommandSpec> local_push_commands(ShellControl& shell) {
        {{"target", ArgType::Text}, {"width", U32}, {"height", U32}, {"fps", U32}},
        Execution::Background,
        [push](const json& args) -> json {
-         return push->start({args.at("target").get<std::string>(), args.at("width").get<std::uint32_t>(),
+         return push->start({checked_push_target(args), args.at("width").get<std::uint32_t>(),
                              args.at("height").get<std::uint32_t>(), args.at("fps").get<std::uint32_t>()});
        }},
       {"local_push_stop",

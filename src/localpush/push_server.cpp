@@ -50,13 +50,13 @@ std::optional<tcp::socket> PushServer::accept_next() {
   }
 }
 
-void PushServer::run(UniqueFd encoder_input, unsigned short audio_port) {
+void PushServer::run(UniqueFd encoder_input, unsigned short audio_port, unsigned fps) {
   SigpipeBlock sigpipe_block;
   // Frames wait on a full pipe in short steps, so the session can connect the sound meanwhile.
   ::fcntl(encoder_input.get(), F_SETFL, ::fcntl(encoder_input.get(), F_GETFL) | O_NONBLOCK);
   // A larger pipe takes a frame in fewer steps (the system may grant less; that only costs time).
   ::fcntl(encoder_input.get(), F_SETPIPE_SZ, 1 << 20);
-  SessionContext context{allowed_origins_, *stop_, encoder_input.get(), audio_port};
+  SessionContext context{allowed_origins_, *stop_, encoder_input.get(), audio_port, fps};
   while (std::optional<tcp::socket> socket = accept_next()) {
     SessionEnd end = SessionEnd::Served;
     io_.restart();

@@ -22,8 +22,9 @@ class PushServer {
   unsigned short port() const { return port_; }
 
   // Serves until the page's connection ends or the stop flag is seen (at least every
-  // 50 ms while nobody is connected), then closes the listener and `encoder_input`.
-  void run(UniqueFd encoder_input, unsigned short audio_port);
+  // 50 ms while nobody is connected), then closes the listener and `encoder_input`. `fps`
+  // is the rate ffmpeg counts frames at.
+  void run(UniqueFd encoder_input, unsigned short audio_port, unsigned fps);
 
  private:
   // The next connection, or none once the stop flag is set or accepting fails.

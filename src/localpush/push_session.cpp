@@ -1,8 +1,13 @@
 #include "push_session.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <optional>
 
+#include "media_timeline.hpp"
 #include "pipe_writer.hpp"
 #include "push_wire.hpp"
 
@@ -19,7 +24,7 @@ constexpr std::size_t max_pending_sound = 2 * 48000 * 4;
 class PushSession : public std::enable_shared_from_this<PushSession> {
  public:
   PushSession(tcp::socket socket, const SessionContext& context)
-      : ws_(std::move(socket)), audio_(ws_.get_executor()), context_(context) {}
+      : ws_(std::move(socket)), audio_(ws_.get_executor()), context_(context), timeline_(context.fps) {}
 
   net::awaitable<SessionEnd> run() {
     net::co_spawn(ws_.get_executor(), watch_stop(shared_from_this()), net::detached);
@@ -86,15 +91,60 @@ class PushSession : public std::enable_shared_from_this<PushSession> {
     const auto* bytes = static_cast<const unsigned char*>(message.data());
     const unsigned char* payload = bytes + 1;
     const std::size_t size = message.size() - 1;
-    if (bytes[0] == wire::video_frame) {
-      return !write_all(context_.encoder_input, payload, size, [this] { connect_sound(); }) && !sound_failed_;
+    if (bytes[0] == wire::clock) {
+      if (size == wire::clock_size) next_time_ = read_time(payload);
+      return true;
     }
-    if (bytes[0] == wire::sound_block) return send_sound(payload, size);
+    if (bytes[0] == wire::video_frame) return send_frame(payload, size, std::exchange(next_time_, std::nullopt));
+    if (bytes[0] == wire::sound_block) return send_sound(payload, size, std::exchange(next_time_, std::nullopt));
     return true;
   }
 
-  bool send_sound(const unsigned char* payload, std::size_t size) {
+  static double read_time(const unsigned char* payload) {
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | payload[i];
+    return std::bit_cast<double>(bits);
+  }
+
+  bool send_frame(const unsigned char* payload, std::size_t size, std::optional<double> time) {
+    if (time && !std::isfinite(*time)) time.reset();
+    FramePlan plan = timeline_.place_frame(time, !last_frame_.empty());
+    if (!write_previous(plan.previous)) return false;
+    for (std::size_t i = 0; i < plan.current; ++i) {
+      if (!write_frame(payload, size)) return false;
+    }
+    // Kept for the repeats a later gap may need; one frame, overwritten in place.
+    if (time) last_frame_.assign(payload, payload + size);
+    return true;
+  }
+
+  bool write_previous(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!write_frame(last_frame_.data(), last_frame_.size())) return false;
+    }
+    return true;
+  }
+
+  bool write_frame(const unsigned char* bytes, std::size_t size) {
+    return !write_all(context_.encoder_input, bytes, size, [this] { connect_sound(); }) && !sound_failed_;
+  }
+
+  bool send_sound(const unsigned char* payload, std::size_t size, std::optional<double> time) {
+    if (time && !std::isfinite(*time)) time.reset();
     sound_started_ = true;
+    connect_sound();
+    const std::size_t frames = size / 4;
+    SoundPlan plan = timeline_.place_sound(time, frames);
+    if (!last_frame_.empty() && !write_previous(timeline_.frames_to_hold_lead())) return false;
+    if (plan.silence > 0) {
+      silence_.assign(plan.silence * 4, 0);
+      if (!send_pcm(silence_.data(), silence_.size())) return false;
+    }
+    const std::size_t skipped = plan.skip * 4;
+    return skipped >= size || send_pcm(payload + skipped, size - skipped);
+  }
+
+  bool send_pcm(const unsigned char* payload, std::size_t size) {
     connect_sound();
     if (!audio_.is_open()) {
       if (pending_sound_.size() + size <= max_pending_sound)
@@ -155,6 +205,10 @@ class PushSession : public std::enable_shared_from_this<PushSession> {
   bool sound_started_ = false;
   bool sound_failed_ = false;
   std::vector<unsigned char> pending_sound_;
+  MediaTimeline timeline_;
+  std::optional<double> next_time_;
+  std::vector<unsigned char> last_frame_;
+  std::vector<unsigned char> silence_;
 };
 
 }  // namespace

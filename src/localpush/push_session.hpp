@@ -17,6 +17,7 @@ struct SessionContext {
   const std::atomic<bool>& stop;
   int encoder_input;  // ffmpeg's standard input, written with blocking calls
   unsigned short audio_port;
+  unsigned fps;  // the rate ffmpeg counts frames at, for placing stamped frames
 };
 
 // How a connection ended: refused before it became a WebSocket (the push keeps waiting for

@@ -1,11 +1,9 @@
-// Pacing of the local push's raw frames. The host's ffmpeg reads them at `-r 15`, so it
-// times frame n at n/15 s whatever the page does; sound is timed by its samples. A 67 ms
-// tick (the 1000/15 rounded) sends 14.93 frames per second and the picture falls behind
-// the sound by a second every 200 s (0.5 %). Frames are therefore owed on
-// absolute deadlines, and a tick that finds frames owed sends them (at most one extra per
-// tick). A socket still holding more than two frames skips the tick instead of piling up
-// 3.7 MB a frame in page memory; the frames skipped then are sent later, and only a debt
-// of more than a second is given up, so a short hold-up of the host costs no sync.
+// Pacing of the local push's raw frames. Frames are due on absolute deadlines at the push's
+// rate (a 67 ms tick would send 14.93 frames per second); a tick that finds frames owed sends
+// one (the host repeats it for the moments missed, from its clock stamp, so the count it
+// pays here stands for moments covered, at most two per tick). A socket still holding more
+// than two frames skips the tick instead of piling up 3.7 MB a frame in page memory; a debt
+// of more than a second is given up, since the host has filled those moments already.
 
 import {
   createDeadlines,

@@ -1,26 +1,23 @@
 // The local push: the composed canvas as raw RGBA frames and the sound as PCM blocks over
-// the host's loopback WebSocket, where its ffmpeg encodes and publishes them. ffmpeg times
-// frames by their count alone, so frames go out on absolute deadlines from a worker's clock
-// (a hidden window keeps its pace), a socket still holding more than two frames skips the
-// tick rather than piling up page memory, and sound (silence when there is none) flows from
-// the first moment, without which ffmpeg publishes nothing. Sound never runs more than half
-// a second ahead of the picture sent: ffmpeg waits for the picture that lags, stops reading
-// sound, and the host, blocked on the sound, could then never hand it the picture it waits
-// for. The client reports nothing; the studio polls the host's push status.
+// the host's loopback WebSocket, where its ffmpeg encodes and publishes them. Every frame and
+// block goes after a clock message with the page time it belongs to; the host turns those
+// times into ffmpeg's frame and sample counts (repeating the last frame for frames the page
+// could not send, padding or cutting sound), so a minute of push is a minute of media and a
+// hold-up costs no sync. Frames go out on absolute deadlines from a worker's clock (a hidden
+// window keeps its pace), a socket still holding more than two frames skips the tick rather
+// than piling up page memory, and sound (silence when there is none) flows from the first
+// moment, without which ffmpeg publishes nothing. The client reports nothing; the studio
+// polls the host's push status.
 
 import { invokeCommand } from '../platform/client';
 import { canvasPixelReader } from './canvas-pixels';
 import { startFramePacing } from './frame-pacer';
 import { startPushSound, type PushSound, type SoundMessage } from './local-push-sound';
-import { createFrameMessage, localPushStartArgs } from './push-local';
-import { PUSH_SAMPLE_RATE } from './push-sound';
+import { clockMessage, createFrameMessage, localPushStartArgs } from './push-local';
 import { createWorkerTimer } from './push-timer';
 
 export const LOCAL_PUSH_WS_FAILED = '本地直推 WS 连接失败';
 export const CANVAS_UNREADABLE = '合成画布不可读';
-
-/** How far the sound sent may lead the picture sent, in seconds. */
-const MAX_SOUND_LEAD_S = 0.5;
 
 export interface LocalPushHandle {
   /** The host's loopback port. */
@@ -74,30 +71,25 @@ export async function startLocalPush(canvas: HTMLCanvasElement, audio: MediaStre
   }
 
   const open = () => socket.readyState === WebSocket.OPEN;
-  let framesSent = 0;
-  let soundSent = 0;
-  const send = (message: SoundMessage) => {
+  const sendStamped = (message: Uint8Array<ArrayBuffer>, at: number) => {
     if (!open()) return;
-    const seconds = (message.length - 1) / 4 / PUSH_SAMPLE_RATE;
-    // A block that would lead the picture too far is left out; the sound resumes in step.
-    if (soundSent + seconds > framesSent / fps + MAX_SOUND_LEAD_S) return;
-    soundSent += seconds;
+    socket.send(clockMessage(at));
     socket.send(message);
   };
+  const send = (message: SoundMessage, at: number) => sendStamped(message, at);
   const frame = createFrameMessage(width, height);
   const timer = createWorkerTimer();
-  const sendCopies = (count: number, read: boolean) => {
-    // A frame the canvas could not give is skipped; the pacing goes on.
-    for (let i = 0; read && i < count && open(); i += 1) {
-      socket.send(frame.bytes);
-      framesSent += 1;
-    }
+  // Frames owed (a late tick) are one frame: the host repeats it where the clock says.
+  // A frame the canvas could not give is skipped; the pacing goes on.
+  const sendFrame = (read: boolean, at: number) => {
+    if (read) sendStamped(frame.bytes, at);
   };
-  const sendFrames = (count: number): Promise<void> | undefined => {
+  const sendFrames = (): Promise<void> | undefined => {
     if (!open()) return;
+    const at = timer.now();
     const read = pixels.read(frame);
-    if (typeof read === 'boolean') sendCopies(count, read);
-    else return read.then((done) => sendCopies(count, done));
+    if (typeof read === 'boolean') sendFrame(read, at);
+    else return read.then((done) => sendFrame(done, at));
   };
   // Sound first: its first block must reach the host before a second frame does. ffmpeg
   // reads a frame, then waits for its sound connection, which the host makes only once it

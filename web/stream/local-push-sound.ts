@@ -5,13 +5,16 @@
 // picture, so sound must be on the socket from the first moment: silence is sent from the
 // start until the processor delivers its first block (at once, or when a context held
 // suspended by the autoplay rule finally runs), and for the whole push when there is no
-// live audio track. A first block that the silence already covered is left out, so the
-// sound leads the picture by less than one block.
+// live audio track. Every block is stamped with the page time of its first sample: silence
+// with its own deadline, the processor's blocks on the audio clock (its playback times, tied
+// to the page clock once, at the first block), so blocks lost in a hold-up leave a gap the
+// host fills with silence and blocks the silence already covered are cut by the host.
 
-import { pcmMessage, PUSH_BLOCK_FRAMES, PUSH_SAMPLE_RATE, startSilence } from './push-sound';
+import { pcmMessage, PUSH_BLOCK_FRAMES, PUSH_SAMPLE_RATE, startSilence, type SendSound } from './push-sound';
 import type { LoopTimer } from './render-clock';
 
 export type SoundMessage = Uint8Array<ArrayBuffer>;
+const BLOCK_MS = (PUSH_BLOCK_FRAMES * 1000) / PUSH_SAMPLE_RATE;
 
 export interface PushSound {
   /** Where the sound comes from: the given stream, or silence alone. */
@@ -31,7 +34,7 @@ function hasLiveAudio(audio: MediaStream | null | undefined): audio is MediaStre
   return !!audio && audio.getAudioTracks().some((track) => track.readyState === 'live');
 }
 
-function silenceOnly(send: (message: SoundMessage) => void, timer: LoopTimer): PushSound {
+function silenceOnly(send: SendSound, timer: LoopTimer): PushSound {
   const silence = startSilence(send, timer);
   return {
     source: 'silence',
@@ -39,7 +42,7 @@ function silenceOnly(send: (message: SoundMessage) => void, timer: LoopTimer): P
   };
 }
 
-export function startPushSound(audio: MediaStream | null | undefined, send: (message: SoundMessage) => void, timer: LoopTimer): PushSound {
+export function startPushSound(audio: MediaStream | null | undefined, send: SendSound, timer: LoopTimer): PushSound {
   if (!hasLiveAudio(audio)) return silenceOnly(send, timer);
   let context: AudioContext;
   try {
@@ -53,20 +56,19 @@ export function startPushSound(audio: MediaStream | null | undefined, send: (mes
   const mute = context.createGain();
   mute.gain.value = 0;
   let bridge: ReturnType<typeof startSilence> | null = startSilence(send, timer);
-  const bridgeStart = timer.now();
   let stopped = false;
+  // The page time of audio-clock time 0, fixed by the first block: it was captured over the
+  // block's length up to now.
+  let audioClockOrigin: number | null = null;
 
   processor.onaudioprocess = (event: AudioProcessingEvent) => {
     if (stopped) return;
-    if (bridge) {
-      const covered = (bridge.pacer.sent * PUSH_BLOCK_FRAMES * 1000) / PUSH_SAMPLE_RATE;
-      bridge.stop();
-      bridge = null;
-      if (covered >= timer.now() - bridgeStart) return;
-    }
+    bridge?.stop();
+    bridge = null;
+    audioClockOrigin ??= timer.now() - BLOCK_MS - event.playbackTime * 1000;
     const input = event.inputBuffer;
     const left = input.getChannelData(0);
-    send(pcmMessage(left, input.numberOfChannels > 1 ? input.getChannelData(1) : left));
+    send(pcmMessage(left, input.numberOfChannels > 1 ? input.getChannelData(1) : left), audioClockOrigin + event.playbackTime * 1000);
   };
   source.connect(processor);
   // The processor only runs while connected onward; a gain of 0 keeps the push unheard.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createFrameMessage, localPushStartArgs } from './push-local';
+import { clockMessage, createFrameMessage, localPushStartArgs } from './push-local';
 
 describe('local push wire', () => {
   it.each([
@@ -18,6 +18,13 @@ describe('local push wire', () => {
     expect(second).toBe(first);
     expect(Array.from(second)).toEqual([0, 9, 9, 9, 9, 8, 8, 8, 8]);
     expect(createFrameMessage(1280, 720).bytes.byteLength).toBe(3_686_401);
+  });
+
+  it('stamps the next message with a clock message: type 2, then a little-endian double', () => {
+    const message = clockMessage(12345.678);
+    expect(message.byteLength).toBe(9);
+    expect(message[0]).toBe(2);
+    expect(new DataView(message.buffer).getFloat64(1, true)).toBe(12345.678);
   });
 
   it('refuses a frame of another size', () => {

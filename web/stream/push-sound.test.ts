@@ -56,6 +56,19 @@ describe('silence without any sound source', () => {
     expect(sent).toHaveLength(count);
   });
 
+  it('stamps every block with its own deadline, also the blocks a late tick catches up', () => {
+    const stamps: number[] = [];
+    const start = Date.now();
+    const { stop } = startSilence((_message, at) => stamps.push(at), fakeTimer);
+    vi.advanceTimersByTime(1_000);
+    // A hold-up of the page: the owed blocks come in one burst, each stamped with its time.
+    vi.setSystemTime(Date.now() + 700);
+    vi.advanceTimersByTime(1_000);
+    stop();
+    expect(stamps.length).toBeGreaterThan(30);
+    stamps.forEach((at, k) => expect(at).toBeCloseTo(start + (k * 4096 * 1000) / 48_000, 6));
+  });
+
   it('is a block of 4096 silent stereo frames', () => {
     const block = silenceBlock();
     expect(block.byteLength).toBe(1 + 4 * 4096);

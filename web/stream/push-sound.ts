@@ -65,12 +65,16 @@ export function paceSilence(pacer: SilencePacer, now: number): { send: number; n
   return { send, next: deadlineAt(pacer.deadlines, reached) };
 }
 
-/** Sends silence blocks through `send` from now until stopped. */
-export function startSilence(send: (message: Uint8Array<ArrayBuffer>) => void, timer: LoopTimer = defaultTimer): { pacer: SilencePacer; stop: () => void } {
+/** A sound message and the page time its first sample belongs to. */
+export type SendSound = (message: Uint8Array<ArrayBuffer>, at: number) => void;
+
+/** Sends silence blocks through `send`, each stamped with its own deadline, from now until stopped. */
+export function startSilence(send: SendSound, timer: LoopTimer = defaultTimer): { pacer: SilencePacer; stop: () => void } {
   const pacer = createSilencePacer(timer.now());
   const stop = runDeadlineLoop((now) => {
     const { send: count, next } = paceSilence(pacer, now);
-    for (let i = 0; i < count; i += 1) send(silenceBlock());
+    const first = pacer.sent + pacer.givenUp - count;
+    for (let i = 0; i < count; i += 1) send(silenceBlock(), deadlineAt(pacer.deadlines, first + i));
     return next;
   }, timer);
   return { pacer, stop };

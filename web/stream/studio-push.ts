@@ -1,8 +1,10 @@
 // Starting and stopping the studio's one push. A start stops whatever runs, decides the
-// route from the settings, builds the sound (a mixer only when the window, the microphone
-// or the music gives sound), and starts the route's client; every await is followed by a
-// look at the closed-view flag, and any failure tears down what was built and shows its
-// text. The clients themselves are handed in, so this module only sequences them.
+// route from the settings, builds the sound (a mixer when the window, the microphone or the
+// music gives sound, and always for the local push, so a source switched on during the push
+// reaches it), and starts the route's client; every await is followed by a look at the
+// closed-view flag, and any failure tears down what was built and shows its text. A local
+// push shows live only once the host says its ffmpeg publishes. The clients themselves are
+// handed in, so this module only sequences them.
 
 import { writeStored } from '../app/page-storage';
 import { planPushSound } from './mixer-sources';
@@ -18,7 +20,15 @@ import {
   type AgentReply,
   type AgentRequest,
 } from './push-agent';
-import { localPreviewStatus, localPushExitText, localPushRunning, localPushStarting, type PushStatus } from './push-status';
+import {
+  localPreviewStatus,
+  localPushConnecting,
+  localPushExitText,
+  localPushPublishing,
+  localPushRunning,
+  localPushStarting,
+  type PushStatus,
+} from './push-status';
 import { RELAY_TEXTS, type RelayStatus } from './relay-status';
 import { agentRefusal, engineRefusal, planStart, SIGN_IN_TEXT } from './studio-start';
 import { STREAM_TARGET_KEY, type StudioState } from './studio-state';
@@ -26,6 +36,8 @@ import { STREAM_TARGET_KEY, type StudioState } from './studio-state';
 export const PUSH_FPS = 15;
 export const EGRESS_POLL_MS = 3_000;
 export const LOCAL_STATUS_POLL_MS = 3_000;
+/** While the host's ffmpeg is still reaching the ingest, its status is asked this often. */
+export const LOCAL_CONNECT_POLL_MS = 500;
 
 export interface Stoppable {
   stop: () => unknown;
@@ -89,7 +101,7 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
   let relay: Stoppable | null = null;
   let whip: Stoppable | null = null;
   let local: Stoppable | null = null;
-  let localPoll: ReturnType<typeof setInterval> | null = null;
+  let localPoll: ReturnType<typeof setTimeout> | null = null;
   let egressPoll: ReturnType<typeof setInterval> | null = null;
   let canvasTracks: MediaStreamTrack[] = [];
   let mixer: PushMixer | null = null;
@@ -136,7 +148,7 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
     generation++;
     const clients = [relay, whip];
     relay = whip = null;
-    if (localPoll !== null) clearInterval(localPoll);
+    if (localPoll !== null) clearTimeout(localPoll);
     localPoll = null;
     await Promise.all(clients.map((client) => client && quietly(() => client.stop())));
     const running = local;
@@ -172,7 +184,12 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
     await closeMixer();
   }
 
-  async function buildSound(): Promise<MediaStream | null> {
+  /**
+   * The push's sound: a mixer when a source is on, or always when `always` (the local push
+   * sends sound anyway, silence at least). Null without one, also when an optional mixer
+   * cannot be made. A start overtaken meanwhile releases what it built and answers null.
+   */
+  async function buildSound(always: boolean, overtaken: () => boolean): Promise<MediaStream | null> {
     const windowTrack = deps.windowAudioTrack();
     // Music counts as sound of its own: a board stream with only music playing carries it.
     const plan = planPushSound({
@@ -183,15 +200,33 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
       musicOn: state.music,
       musicWindowId: state.musicWindowId,
     });
-    if (!plan.mixer) return null;
-    const built = await deps.createMixer();
+    if (!plan.mixer && !always) return null;
+    let built: PushMixer;
+    try {
+      built = await deps.createMixer();
+    } catch (error) {
+      if (plan.mixer) throw error;
+      return null;
+    }
+    // An overtaken start never takes the slot: the newer push may hold its own mixer there.
+    if (overtaken()) {
+      await quietly(() => built.close());
+      return null;
+    }
     mixer = built;
-    if (state.windowAudio && windowTrack) mixer.addTrack(windowTrack, state.windowGain);
+    if (state.windowAudio && windowTrack) built.addTrack(windowTrack, state.windowGain);
     micTracks = deps.microphoneTracks();
-    for (const track of micTracks) mixer.addTrack(track, state.micGain);
-    mixer.setPcmGain(0, state.windowGain);
-    mixer.setPcmGain(1, state.musicGain);
+    for (const track of micTracks) built.addTrack(track, state.micGain);
+    built.setPcmGain(0, state.windowGain);
+    built.setPcmGain(1, state.musicGain);
     await deps.startMusic();
+    if (overtaken()) {
+      // The stop that overtook this start ran before the music began: end it here.
+      await quietly(() => deps.stopMusic());
+      if (mixer === built) await closeMixer();
+      else await quietly(() => built.close());
+      return null;
+    }
     return new MediaStream([built.track]);
   }
 
@@ -209,18 +244,22 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
   }
 
   function pollLocalStatus(mine: number): void {
-    localPoll = setInterval(() => {
-      void deps.localPushStatus().then(
-        (status) => {
-          const text = localPushExitText(String(status));
-          if (!text || mine !== generation || deps.closed()) return;
-          void stop().then(() => {
-            state.pushError = text;
-          });
-        },
-        () => undefined,
-      );
-    }, LOCAL_STATUS_POLL_MS);
+    const current = () => mine === generation && !deps.closed();
+    const poll = async () => {
+      localPoll = null;
+      const status = await deps.localPushStatus().then(String, () => '');
+      if (!current()) return;
+      const text = localPushExitText(status);
+      if (text) {
+        await stop();
+        state.pushError = text;
+        return;
+      }
+      if (localPushPublishing(status) && state.push?.phase === 'connecting') state.push = localPushRunning(deps.now());
+      const live = state.push?.phase === 'live';
+      localPoll = setTimeout(() => void poll(), live ? LOCAL_STATUS_POLL_MS : LOCAL_CONNECT_POLL_MS);
+    };
+    localPoll = setTimeout(() => void poll(), LOCAL_CONNECT_POLL_MS);
   }
 
   async function start(): Promise<void> {
@@ -265,7 +304,7 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
       }
       const canvas = deps.canvas();
       if (!canvas) throw new Error('合成画布不可用');
-      const audio = await buildSound();
+      const audio = await buildSound(plan.kind === 'local', overtaken);
       if (overtaken()) return giveUp();
       const audioTracks = audio ? audio.getAudioTracks() : [];
 
@@ -286,7 +325,7 @@ export function createPushController(state: StudioState, deps: PushDeps): PushCo
         if (overtaken()) return giveUp(client);
         local = client;
         state.localPushRunning = true;
-        state.push = localPushRunning(deps.now());
+        state.push = localPushConnecting();
         pollLocalStatus(mine);
         return;
       }

@@ -19,7 +19,10 @@ describe('studio start plan', () => {
     ['empty target previews locally', {}, { kind: 'preview' }],
     ['blank target previews locally', { target: '   ' }, { kind: 'preview' }],
     ['rtmp with local push', { target: ' rtmp://h/live/k ' }, { kind: 'local', target: 'rtmp://h/live/k' }],
-    ['upper-case scheme passes the check as written', { target: 'SRT://h:9000' }, { kind: 'local', target: 'SRT://h:9000' }],
+    // ffmpeg knows protocols in lower case on every route; the key keeps its case.
+    ['upper-case scheme is lowered for the local push', { target: 'SRT://h:9000' }, { kind: 'local', target: 'srt://h:9000' }],
+    ['upper-case scheme is lowered for the egress', { target: 'RTMP://h/Live/Key', localPush: false }, { kind: 'egress', target: 'rtmp://h/Live/Key' }],
+    ['upper-case scheme is lowered for the relay', { target: 'Rtmps://h/Live/Key', compatibility: true }, { kind: 'relay', target: 'rtmps://h/Live/Key' }],
     ['rtmp without local push goes through the egress', { target: 'rtmps://h/a', localPush: false }, { kind: 'egress', target: 'rtmps://h/a' }],
     ['provider target', { target: 'webrtc://p/live/x' }, { kind: 'provider', bearer: 'webrtc://p/live/x' }],
     ['http refused', { target: 'http://h/x' }, { kind: 'refused', text: '仅支持 rtmp:// rtmps:// srt:// 地址' }],

@@ -18,7 +18,18 @@ describe('push target check', () => {
     ['', false, '请输入推流目标地址'],
   ])('%j → ok %s %j', (target, ok, reason) => {
     const result = checkPushTarget(target);
-    expect(result).toEqual({ ok, reason, url: target.trim() });
+    expect(result).toMatchObject({ ok, reason });
+  });
+
+  // Every route (local push, relay, egress) takes the checked url: ffmpeg on either side
+  // knows the protocols only in lower case.
+  it.each([
+    ['  RTMP://Live.Example.com/App/KeyAB ', 'rtmp://Live.Example.com/App/KeyAB'],
+    ['SRT://10.0.0.5:9000?streamid=Pub:Live', 'srt://10.0.0.5:9000?streamid=Pub:Live'],
+    ['rtmps://h/app/Key', 'rtmps://h/app/Key'],
+    ['rtmp:///app/key', 'rtmp:///app/key'],
+  ])('the checked url of %j is %j', (target, url) => {
+    expect(checkPushTarget(target).url).toBe(url);
   });
 
   it.each([

@@ -1,9 +1,10 @@
-// Which push targets the studio accepts, shared by the local push and the relay. The check
-// reads the scheme case-blind (a user may paste "RTMP://…"), but ffmpeg matches protocol
-// names in lower case and the host picks the container by the literal scheme ("srt" →
-// MPEG-TS), so the local push hands the host a target whose scheme has been lowered.
+// Which push targets the studio accepts, shared by every route. The check reads the scheme
+// case-blind (a user may paste "RTMP://…"), but ffmpeg matches protocol names in lower case,
+// both on this machine and behind the agent's relay and egress, and the host picks the
+// container by the literal scheme ("srt" → MPEG-TS); so the checked target carries its
+// scheme lowered, whatever route takes it.
 
-/** Result of checking a push target: `url` is the trimmed text as the user wrote it. */
+/** Result of checking a push target: `url` is the trimmed text with its scheme lowered. */
 export interface PushTargetCheck {
   ok: boolean;
   reason: string;
@@ -24,7 +25,7 @@ export function checkPushTarget(target: string): PushTargetCheck {
   const scheme = parsed.protocol.replace(/:$/, '').toLowerCase();
   if (!PUSH_SCHEMES.has(scheme)) return { ok: false, reason: '仅支持 rtmp:// rtmps:// srt:// 地址', url };
   if (parsed.hostname === '') return { ok: false, reason: '地址缺少主机名', url };
-  return { ok: true, reason: '', url };
+  return { ok: true, reason: '', url: localPushTarget(url) };
 }
 
 /** A provider's WebRTC push address goes through the agent's WHIP proxy with itself as bearer. */

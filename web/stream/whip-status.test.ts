@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { localPushExitText } from './push-status';
+import { localPushExitText, localPushPublishing } from './push-status';
 import { whipMessage, whipOnStateChange, whipPhase, whipStart, whipStop, whipWithCodec } from './whip-status';
 
 const VP8_NOTE = '（VP8 回落：SRS 转 RTMP 需 H264，无法转 RTMP）';
@@ -53,10 +53,32 @@ describe('WHIP status', () => {
 describe('local push exit', () => {
   it.each([
     ['running', null],
+    ['starting', null],
     ['idle', null],
     ['exited(1)', '本机直推 ffmpeg 退出：exited(1)'],
     ['error(Broken pipe)', '本机直推 ffmpeg 退出：error(Broken pipe)'],
+    [
+      'exited(1): rtmp://127.0.0.1:1/…: Connection refused',
+      '本机直推 ffmpeg 退出：exited(1)：推流服务器拒绝连接（请检查地址与端口，或服务是否在运行）：rtmp://127.0.0.1:1/…: Connection refused',
+    ],
+    [
+      'exited(1): Failed to resolve hostname nowhere.invalid: Name or service not known',
+      '本机直推 ffmpeg 退出：exited(1)：无法解析推流服务器地址（请检查主机名）：Failed to resolve hostname nowhere.invalid: Name or service not known',
+    ],
+    [
+      'exited(1): rtmp://live.example/…: Server error: Authentication failed',
+      '本机直推 ffmpeg 退出：exited(1)：推流服务器拒绝了推流（推流码或鉴权无效）：rtmp://live.example/…: Server error: Authentication failed',
+    ],
+    ['exited(1): Unknown encoder foo', '本机直推 ffmpeg 退出：exited(1)：Unknown encoder foo'],
   ])('%j', (host, text) => {
     expect(localPushExitText(host)).toBe(text);
+  });
+
+  it.each([
+    ['running', true],
+    ['starting', false],
+    ['exited(0)', false],
+  ])('host status %j publishes: %s', (host, publishing) => {
+    expect(localPushPublishing(host)).toBe(publishing);
   });
 });

@@ -1,0 +1,56 @@
+#include "media_timeline.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gscope::localpush {
+
+FramePlan MediaTimeline::place_frame(std::optional<double> ms, bool have_previous) {
+  if (!ms) {
+    frames_written_ += 1;
+    return {0, 1};
+  }
+  if (!origin_) origin_ = *ms - frame_ms(frames_written_);
+  auto slot = std::llround((*ms - *origin_) * fps_ / 1000.0);
+  if (slot < std::int64_t(frames_written_)) return {};
+  auto owed = std::uint64_t(slot) - frames_written_;
+  if (frame_ms(owed) > max_fill_ms) {
+    // Close the gap: this frame takes the next moment, and the sound follows the new origin.
+    *origin_ += frame_ms(owed);
+    owed = 0;
+  }
+  frames_written_ += owed + 1;
+  if (!have_previous) return {0, std::size_t(owed + 1)};
+  return {std::size_t(owed), 1};
+}
+
+SoundPlan MediaTimeline::place_sound(std::optional<double> ms, std::size_t frames) {
+  SoundPlan plan;
+  if (ms && origin_) {
+    const double written_ms = double(samples_written_) * 1000.0 / sample_rate;
+    const double late_ms = *ms - *origin_ - written_ms;
+    if (late_ms > sound_tolerance_ms && late_ms <= max_fill_ms) {
+      plan.silence = std::size_t(std::llround(late_ms * sample_rate / 1000.0));
+    } else if (late_ms < -sound_tolerance_ms) {
+      plan.skip = std::min(frames, std::size_t(std::llround(-late_ms * sample_rate / 1000.0)));
+    }
+  } else if (ms) {
+    // Sound before the first stamped frame has no place yet: the picture starts the timeline.
+    plan.skip = frames;
+  }
+  samples_written_ += plan.silence + (frames - plan.skip);
+  return plan;
+}
+
+std::size_t MediaTimeline::frames_to_hold_lead() {
+  if (frames_written_ == 0) return 0;
+  const double sound_end_ms = double(samples_written_) * 1000.0 / sample_rate;
+  const double picture_due_ms = sound_end_ms - max_sound_lead_ms;
+  if (picture_due_ms <= frame_ms(frames_written_)) return 0;
+  auto due = std::uint64_t(std::ceil(picture_due_ms * fps_ / 1000.0));
+  std::size_t repeats = std::size_t(due - frames_written_);
+  frames_written_ = due;
+  return repeats;
+}
+
+}  // namespace gscope::localpush
