@@ -236,6 +236,114 @@ describe('live messages', () => {
   });
 });
 
+describe('polls beside the feed', () => {
+  const goal = { status: 'IN_PLAY', statusShort: '2H', elapsed: 71, score: { fulltime: { home: 1, away: 0 } } };
+  const oneNil = '{"fulltime":{"home":1,"away":0}}';
+  const inPlayCalls = () => platform.calls('/matches?status=IN_PLAY').length;
+  const shown = (id: string) => state.matches.find((m) => m.id === id);
+
+  beforeEach(() => {
+    // A live match outside the mainstream leagues is listed but not wanted, so the light
+    // refresh keeps reading the live list beside the feed.
+    state.preset = 'main';
+    platform.live = [match('8', 'IN_PLAY', kickoff(40)), match('9', 'IN_PLAY', kickoff(45), { leagueName: 'Other', leagueNameI18n: '乙级' })];
+  });
+
+  async function untilLiveListAsked(): Promise<void> {
+    const before = inPlayCalls();
+    for (let waited = 0; inPlayCalls() === before && waited < 10_000; waited += 50) await settle(50);
+    expect(inPlayCalls()).toBeGreaterThan(before);
+  }
+
+  /** The score of match 8 every second for `seconds`. */
+  async function watchScore(seconds: number): Promise<Set<unknown>> {
+    const seen = new Set<unknown>();
+    for (let s = 0; s < seconds; s++) {
+      await settle(1_000);
+      seen.add(shown('8')?.score);
+    }
+    return seen;
+  }
+
+  it('announces a goal from the feed once: the live list read just before it neither takes it back nor finds it again', async () => {
+    await startBoard();
+    const feed = sockets()[0]!;
+    feed.hostAccepts();
+    await untilLiveListAsked();
+    platform.live[0] = match('8', 'IN_PLAY', kickoff(40), { elapsed: 71, score: oneNil });
+    feed.hostSends({ matchId: '8', channel: 'live', data: goal });
+
+    expect(await watchScore(20)).toEqual(new Set([oneNil]));
+    expect(emittedOf('goal://scored')).toEqual([expect.objectContaining({ matchId: '8', home: 1, away: 0 })]);
+  });
+
+  it.each([
+    {
+      what: 'a goal',
+      update: goal,
+      moveOn: () => (platform.live[0] = match('8', 'IN_PLAY', kickoff(40), { elapsed: 71, score: oneNil })),
+      after: { score: oneNil, status: 'IN_PLAY' },
+      goals: 1,
+    },
+    {
+      what: 'the final whistle',
+      update: { status: 'FT', elapsed: 90, score: { fulltime: { home: 0, away: 0 } } },
+      moveOn: () => {
+        platform.finished = [match('8', 'FINISHED', kickoff(40), { statusShort: 'FT', elapsed: 90 })];
+        platform.live = platform.live.slice(1);
+      },
+      after: { status: 'FINISHED', statusShort: 'FT' },
+      goals: 0,
+    },
+  ])('keeps $what from the feed over a live list that was asked for before it', async ({ update, moveOn, after, goals }) => {
+    await startBoard();
+    const feed = sockets()[0]!;
+    feed.hostAccepts();
+    const release = platform.hold('/matches?status=IN_PLAY');
+    await untilLiveListAsked();
+    // The platform moves on after answering; its reply (0:0, in play) is still on its way.
+    moveOn();
+    feed.hostSends({ matchId: '8', channel: 'live', data: update });
+    await settle(100);
+    release();
+    await settle(100);
+
+    expect(shown('8')).toMatchObject(after);
+    await watchScore(15);
+    expect(shown('8')).toMatchObject(after);
+    expect(emittedOf('goal://scored')).toHaveLength(goals);
+  });
+});
+
+describe('matches that finish', () => {
+  const final = '{"fulltime":{"home":2,"away":1}}';
+
+  it.each([
+    { how: 'told by the feed', byFeed: true },
+    { how: 'only missing from the live list', byFeed: false },
+  ])('stay listed as the same object, finished and selected, when $how', async ({ byFeed }) => {
+    platform.live = [match('5', 'IN_PLAY', kickoff(100))];
+    await startBoard();
+    const feed = sockets()[0]!;
+    feed.hostAccepts();
+    const listed = state.matches[0]!;
+    board.select(listed);
+
+    platform.live = [];
+    platform.finished = [match('5', 'FINISHED', kickoff(100), { statusShort: 'FT', elapsed: 90, score: final })];
+    if (byFeed) feed.hostSends({ matchId: '5', channel: 'live', data: { status: 'FT', elapsed: 90, score: { fulltime: { home: 2, away: 1 } } } });
+    board.refresh();
+    await settle(2_000);
+
+    expect(state.matches).toEqual([listed]);
+    expect(listed).toMatchObject({ status: 'FINISHED', score: final });
+    expect(state.selected).toBe(listed);
+    board.refresh();
+    await settle(2_000);
+    expect(state.matches).toEqual([listed]);
+  });
+});
+
 describe('headline fill', () => {
   it('fetches lines for 12 matches per load, and retries a failed one only after 60 s', async () => {
     platform.upcoming = Array.from({ length: 15 }, (_, k) => match(`n${k}`, 'NS', kickoff(-60 - k)));

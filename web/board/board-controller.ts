@@ -33,6 +33,7 @@ import { PINS_EVENT, readPins, storePins, togglePin as toggled } from './board-p
 import { createBoardRadar } from './board-radar';
 import { landHeadline, PREMATCH_BATCH, prematchMatches, PREMATCH_REFRESH_MS, RADAR_EVALUATE_MS } from './radar-prematch';
 import { ScoreWatch } from './board-scores';
+import { FeedStamps } from './board-feed-stamps';
 import type { BoardPreset, BoardState, BookmakerFilter, StatusFilter } from './board-state';
 import { fallbackRotation, rotatingSlice, syncToken, wantedIds } from './board-subscriptions';
 import * as T from './board-timing';
@@ -82,12 +83,15 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   const radar = createBoardRadar({ state, timers, byId, locate, isClosed: () => closed });
   const goals = createGoalHandler({ state, timers, byId, filtered });
   const scores = new ScoreWatch((events) => goals.handle(events));
+  const stamps = new FeedStamps();
   const lists = createListLoader({
     state,
     scores,
+    stamps,
     isClosed: () => closed,
     token,
     onListed() {
+      keepSelection();
       applyPendingSelect();
       checkWanted();
     },
@@ -248,19 +252,37 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     }
   }
 
-  /** Step 1 of a poll: the live list's scores and phases onto the shown matches. */
+  // The light refresh and the fallback poll may want the live list at the same time; they
+  // share one read, and with it the moment it was asked for.
+  let liveRead: Promise<{ askedAt: number; live: Match[] }> | null = null;
+
+  function readLiveList(auth: string | null): Promise<{ askedAt: number; live: Match[] }> {
+    if (liveRead === null) {
+      const askedAt = Date.now();
+      liveRead = loadLiveList(auth)
+        .then((live) => ({ askedAt, live }))
+        .finally(() => (liveRead = null));
+    }
+    return liveRead;
+  }
+
+  /**
+   * Step 1 of a poll: the live list's scores and phases onto the shown matches, except where
+   * the feed spoke after the list was asked for (the list may be the older of the two).
+   */
   async function pollLiveScores(auth: string | null): Promise<void> {
-    let live: Match[];
+    let read: { askedAt: number; live: Match[] };
     try {
-      live = await loadLiveList(auth);
+      read = await readLiveList(auth);
     } catch {
       return;
     }
     if (closed) return;
-    const polled = new Map(live.map((m) => [String(m.id), m]));
+    const polled = new Map(read.live.map((m) => [String(m.id), m]));
     for (const match of state.matches) {
-      const record = polled.get(String(match.id));
-      if (record) copyPolledScore(match, record);
+      const id = String(match.id);
+      const record = polled.get(id);
+      if (record && !stamps.fedSince(id, read.askedAt)) copyPolledScore(match, record);
     }
     scores.scan(state.matches);
     checkWanted();
@@ -375,6 +397,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
       if (!match) return;
       const next = applyLiveUpdate(match, kind.data);
       const wasLive = isLiveMatch(match);
+      stamps.mark(String(match.id), now);
       match.score = next.score ?? null;
       match.status = next.status ?? null;
       match.statusShort = next.statusShort ?? null;
@@ -443,6 +466,14 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     pendingSelect = String(id);
     const match = byId(pendingSelect);
     if (match) applyPendingSelect();
+  }
+
+  /** A reloaded list keeps its objects; should the selected match be listed as another object, follow it. */
+  function keepSelection(): void {
+    const selected = state.selected;
+    if (!selected) return;
+    const listed = byId(String(selected.id));
+    if (listed && listed !== selected) state.selected = listed;
   }
 
   function applyPendingSelect(): void {

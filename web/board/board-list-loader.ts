@@ -5,13 +5,15 @@
 
 import { headlineFromReply, type HeadlineOdds } from '../match/headline';
 import { isLiveMatch, type Match } from '../match/match';
-import { dateRange } from '../time';
+import { dateRange, parseTime } from '../time';
 import { saveBoardCache } from './board-cache';
-import { idSet, mergeNowList, orderMatches, pruneById } from './board-list';
+import type { FeedStamps } from './board-feed-stamps';
+import { idSet, joinUnique, mergeNowList, orderMatches, pruneById } from './board-list';
 import {
   bookmakersOf,
   errorText,
   fetchLiveStats,
+  fetchMatch,
   fetchOdds,
   loadDates,
   loadFinished,
@@ -25,13 +27,14 @@ import * as T from './board-timing';
 export interface ListLoaderContext {
   state: BoardState;
   scores: ScoreWatch;
+  stamps: FeedStamps;
   isClosed(): boolean;
   token(): Promise<string | null>;
   /** A new list is shown (a pending selection, the wanted ids). */
   onListed(): void;
 }
 
-export function createListLoader({ state, scores, isClosed, token, onListed }: ListLoaderContext) {
+export function createListLoader({ state, scores, stamps, isClosed, token, onListed }: ListLoaderContext) {
   let listLoads = 0;
   let finishedAt = Number.NEGATIVE_INFINITY;
   let finishedRunning = false;
@@ -46,6 +49,7 @@ export function createListLoader({ state, scores, isClosed, token, onListed }: L
 
   async function loadNowList(): Promise<void> {
     const load = ++listLoads;
+    const askedAt = Date.now();
     const auth = await token();
     if (isClosed()) return;
     let fresh: Match[];
@@ -57,10 +61,7 @@ export function createListLoader({ state, scores, isClosed, token, onListed }: L
     }
     // A later load (or a change of range) has taken over.
     if (isClosed() || load !== listLoads || state.rangeKind !== 'today') return;
-    // Finished matches stay listed between two merges of the finished list.
-    const freshIds = idSet(fresh);
-    const kept = finishedKept.filter((m) => !freshIds.has(String(m.id)));
-    const list = mergeNowList(state.matches, [...fresh, ...kept]);
+    const { list, vanished } = nowListWith(fresh, askedAt);
     state.matches = list;
     scores.scan(list);
     state.listError = '';
@@ -68,10 +69,54 @@ export function createListLoader({ state, scores, isClosed, token, onListed }: L
     for (const map of [state.headline, state.liveStats, state.coverage, state.pendingOdds, state.lineHistory, state.lastLineChange]) {
       pruneById(map as Record<string, unknown>, ids);
     }
+    stamps.keepOnly(ids);
     onListed();
     void fillHeadlines(auth);
     void mergeFinished(false);
+    void settleVanished(vanished, auth);
     saveBoardCache(state.matches, Date.now());
+  }
+
+  /**
+   * The fresh now-list merged onto the shown one. It holds live and upcoming matches only, so
+   * it also keeps what finished meanwhile: the finished matches of the last merge, the shown
+   * matches that turned FINISHED within the finished window, and the shown live matches it no
+   * longer carries (they are asked for one by one right after, see settleVanished). Kept
+   * matches stay the same objects, so a selection of one stays live.
+   */
+  function nowListWith(fresh: readonly Match[], askedAt: number): { list: Match[]; vanished: Match[] } {
+    const freshIds = idSet(fresh);
+    const since = askedAt - T.FINISHED_WINDOW_MS;
+    const shownFinished = state.matches.filter((m) => m.status === 'FINISHED' && !freshIds.has(String(m.id)) && kickoffAfter(m, since));
+    const vanished = state.matches.filter((m) => isLiveMatch(m) && !freshIds.has(String(m.id)));
+    const kept = joinUnique(shownFinished, vanished, finishedKept).filter((m) => !freshIds.has(String(m.id)));
+    const list = mergeNowList(state.matches, [...fresh, ...kept], (id) => stamps.fedSince(id, askedAt));
+    return { list, vanished };
+  }
+
+  /**
+   * Reads the listed live matches that left the live list, so that a finished one shows as
+   * finished at once. One the platform answers with no record leaves the list; a failed read is tried again
+   * by the next load.
+   */
+  async function settleVanished(vanished: readonly Match[], auth: string | null): Promise<void> {
+    const tasks = vanished.slice(0, T.VANISHED_READ_LIMIT).map((shown) => async () => {
+      const id = String(shown.id);
+      const askedAt = Date.now();
+      let record: Match | null;
+      try {
+        record = await fetchMatch(id, auth);
+      } catch {
+        return; // Still listed as live: the next load asks again.
+      }
+      if (isClosed() || stamps.fedSince(id, askedAt) || !state.matches.includes(shown)) return;
+      const update = record && typeof record === 'object' ? { ...record, id: shown.id } : null;
+      const next = state.matches.flatMap((m) => (m !== shown ? [m] : update ? [update] : []));
+      state.matches = mergeNowList(state.matches, next);
+      scores.scan(state.matches);
+      onListed();
+    });
+    await runWorkers(tasks, T.FILL_WORKERS);
   }
 
   async function loadRange(): Promise<void> {
@@ -82,7 +127,7 @@ export function createListLoader({ state, scores, isClosed, token, onListed }: L
     const auth = await token();
     try {
       const list = await loadDates(dates, auth, () => isClosed() || load !== listLoads);
-      if (list === null || closed || load !== listLoads) return;
+      if (list === null || isClosed() || load !== listLoads) return;
       state.matches = mergeNowList(state.matches, list);
       state.listError = '';
       onListed();
@@ -181,6 +226,11 @@ export function createListLoader({ state, scores, isClosed, token, onListed }: L
   }
 
   return { loadList, mergeFinished, loadCoverage, storeStats };
+}
+
+function kickoffAfter(match: Match, since: number): boolean {
+  const at = parseTime(match.kickoffTime).getTime();
+  return !Number.isNaN(at) && at >= since;
 }
 
 /** A headline without either line counts as failed, so the fill tries it again later. */

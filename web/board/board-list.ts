@@ -52,20 +52,26 @@ export function joinUnique(...lists: ReadonlyArray<readonly Match[]>): Match[] {
 /**
  * The fresh list in board order, with every match already shown kept as the same object:
  * the new fields are copied onto it, except that a null score or phase code keeps the old
- * one, and the minute is the new one, else the old one.
+ * one, and the minute is the new one, else the old one. A match for which `fedSince` holds
+ * heard from the feed after the list was asked for: its live fields stay as the feed left them.
  */
-export function mergeNowList(shown: readonly Match[], fresh: readonly Match[]): Match[] {
+export function mergeNowList(shown: readonly Match[], fresh: readonly Match[], fedSince: (id: string) => boolean = () => false): Match[] {
   const byId = new Map(shown.map((match) => [String(match.id), match]));
-  const merged = orderMatches(fresh).map((record) => {
+  const merged = fresh.map((record) => {
     const kept = byId.get(String(record.id));
     if (!kept) return record;
+    if (fedSince(String(record.id))) {
+      const { score, status, statusShort, elapsed } = kept;
+      Object.assign(kept, record, { score, status, statusShort, elapsed });
+      return kept;
+    }
     const score = record.score ?? kept.score ?? null;
     const statusShort = record.statusShort ?? kept.statusShort ?? null;
     const elapsed = record.elapsed ?? kept.elapsed ?? null;
     Object.assign(kept, record, { score, statusShort, elapsed });
     return kept;
   });
-  return merged;
+  return orderMatches(merged);
 }
 
 /** Copies the fields a poll trusts (null included) onto a shown match; the minute only when known. */

@@ -11,17 +11,25 @@ import type { OddsReply } from '../match/odds-records';
 import { DATE_LIST_CAP, FINISHED_CAP, FINISHED_WINDOW_MS, NOW_LIST_CAP } from './board-timing';
 import { joinUnique, orderMatches } from './board-list';
 
-/** The live and upcoming lists, loaded at once and joined (live first). */
+/**
+ * The live and upcoming lists, loaded at once and joined (live first). The live list is read
+ * fresh: scores change by the minute, and a cached copy may predate what the feed brought.
+ */
 export async function loadNowLists(token: string | null): Promise<Match[]> {
   const [live, upcoming] = await Promise.all([
-    fetchMatchesPaged(matchEndpoints.byStatus('IN_PLAY'), token, NOW_LIST_CAP),
+    loadLiveList(token),
     fetchMatchesPaged(matchEndpoints.byStatus('NS'), token, NOW_LIST_CAP),
   ]);
   return joinUnique(live, upcoming);
 }
 
 export function loadLiveList(token: string | null): Promise<Match[]> {
-  return fetchMatchesPaged(matchEndpoints.byStatus('IN_PLAY'), token, NOW_LIST_CAP);
+  return fetchMatchesPaged(matchEndpoints.byStatus('IN_PLAY'), token, NOW_LIST_CAP, { fresh: true });
+}
+
+/** One match's record, fresh (a listed live match that left the live list: finished, or what else). */
+export function fetchMatch(id: string, token: string | null): Promise<Match | null> {
+  return api<Match | null>('GET', matchEndpoints.match(id), { token, fresh: true });
 }
 
 /** The matches of each date in turn, de-duplicated and ordered. */

@@ -82,8 +82,26 @@ export class BoardPlatform {
   byDate: Record<string, Match[]> = {};
   failing = new Set<string>();
 
+  private readonly held: Array<{ prefix: string; gate: Promise<void> }> = [];
+
   constructor(readonly host: HostStandIn) {
-    host.onPlatform((call) => this.answer(call));
+    host.onPlatform((call) => {
+      // The reply is made when the request arrives, as the platform would, and delivered later.
+      const reply = this.answer(call);
+      const hold = this.held.find((one) => call.path.startsWith(one.prefix));
+      return hold ? hold.gate.then(() => reply) : reply;
+    });
+  }
+
+  /** Holds back the replies to paths starting with `prefix` until the returned function is called. */
+  hold(prefix: string): () => void {
+    let release!: () => void;
+    const entry = { prefix, gate: new Promise<void>((resolve) => (release = resolve)) };
+    this.held.push(entry);
+    return () => {
+      this.held.splice(this.held.indexOf(entry), 1);
+      release();
+    };
   }
 
   private answer(call: ApiCall) {
@@ -104,6 +122,11 @@ export class BoardPlatform {
                 : [];
       const page = Number(url.searchParams.get('pageNum') ?? '1');
       return envelope({ records: page === 1 ? structuredClone(list) : [], total: list.length });
+    }
+    const one = /^\/matches\/([^/]+)$/.exec(url.pathname);
+    if (one) {
+      const all = [...this.live, ...this.upcoming, ...this.finished, ...Object.values(this.byDate).flat()];
+      return envelope(structuredClone(all.find((m) => String(m.id) === one[1]) ?? null));
     }
     if (url.pathname.endsWith('/odds')) return envelope(oddsReply());
     if (url.pathname.endsWith('/live-stats')) return envelope({ homeDangerousAttacks: 10, awayDangerousAttacks: 8 });

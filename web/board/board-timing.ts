@@ -18,6 +18,8 @@ export const IDLE_AFTER_MS = 300_000;
 export const FINISHED_WINDOW_MS = 48 * 3_600_000;
 export const FINISHED_CAP = 300;
 export const FINISHED_EVERY_MS = 300_000;
+/** Listed live matches that left the live list, read one by one after a now-list load. */
+export const VANISHED_READ_LIMIT = 20;
 export const CACHE_SIZE = 120;
 export const CACHE_FRESH_MS = 600_000;
 export const HEADLINE_FILL_BATCH = 12;

@@ -32,12 +32,14 @@ export async function fetchMatchesByDate(date: string, token: string | null, cap
 
 /**
  * A status list (a path with its own query), up to `cap`; the loop ends when the platform's
- * `total` is reached (or on the first page when it sends none), or on an empty page.
+ * `total` is reached (or on the first page when it sends none), or on an empty page. `fresh`
+ * reads past the client's short cache: a live list is compared with what the feed already
+ * brought, and a copy of a few seconds ago would take its goals back.
  */
-export async function fetchMatchesPaged(path: string, token: string | null, cap = 600): Promise<Match[]> {
+export async function fetchMatchesPaged(path: string, token: string | null, cap = 600, options: { fresh?: boolean } = {}): Promise<Match[]> {
   const collected = new UniqueMatches(cap);
   for (let pageNum = 1; pageNum <= MAX_PAGES && !collected.full; pageNum++) {
-    const page = await api<MatchPage | null>('GET', pagedPath(path, pageNum, PAGE_SIZE), { token });
+    const page = await api<MatchPage | null>('GET', pagedPath(path, pageNum, PAGE_SIZE), { token, fresh: options.fresh });
     const records = recordsOf(page);
     if (records.length === 0) break;
     collected.add(records);
