@@ -242,4 +242,43 @@ describe('updater store start-up check', () => {
     await download;
     expect(store.getState().phase).toBe('ready');
   });
+
+  it.each([
+    ['while the policy is read', 'policy'],
+    ['while the silent check runs', 'check'],
+  ])('leaves a download begun %s alone, below the minimum version too', async (_name, held) => {
+    let answerPolicy: (policy: UpdatePolicy | null) => void = () => undefined;
+    let answerCheck: (offer: UpdateOffer | null) => void = () => undefined;
+    let finish: () => void = () => undefined;
+    let handle = 0;
+    const check = vi.fn(() => {
+      const offer = { ...OFFER, handle: (handle += 1) };
+      // The check by hand answers at once; the start-up check's is held when asked.
+      return held === 'check' && handle === 1 ? new Promise<UpdateOffer | null>((resolve) => (answerCheck = () => resolve(offer))) : Promise.resolve(offer);
+    });
+    const { host, closed } = scriptedHost({
+      check,
+      fetchPolicy: () => (held === 'policy' ? new Promise((resolve) => (answerPolicy = resolve)) : Promise.resolve({ minVersion: '0.7.0' })),
+      downloadAndInstall: (_handle, onEvent) =>
+        new Promise<void>((resolve) => {
+          onEvent({ event: 'Started', contentLength: 10 });
+          finish = resolve;
+        }),
+    });
+    const store = createUpdaterStore(host);
+    store.initUpdater();
+    await vi.advanceTimersByTimeAsync(STARTUP_CHECK_DELAY_MS);
+    await store.checkNow();
+    const download = store.downloadAndInstall({ relaunch: false });
+    const seen = phases(store);
+    answerPolicy({ minVersion: '0.7.0' });
+    answerCheck(null);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(seen).toEqual(['downloading']);
+    const downloading = held === 'check' ? 2 : 1;
+    expect(closed).not.toContain(downloading);
+    finish();
+    await download;
+    expect(seen).toEqual(['downloading', 'ready']);
+  });
 });

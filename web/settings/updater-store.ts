@@ -80,11 +80,25 @@ export function createUpdaterStore(host: UpdaterHost): UpdaterStore {
     offer = next;
   }
 
+  /**
+   * Whether the user has begun something by hand (a check, a download, an installed update)
+   * that a start-up check must leave alone: a late silent check would throw a download's
+   * progress away, close the handle it runs on, or put the required-upgrade modal over it.
+   */
+  function userBusy(): boolean {
+    return running !== null || !['idle', 'uptodate', 'error', 'available'].includes(state.phase);
+  }
+
   async function check(silent: boolean): Promise<UpdateOffer | null> {
     const forced = state.phase === 'forced';
     if (!silent && !forced) publish({ phase: 'checking', error: null });
     try {
       const found = await host.check(CHECK_TIMEOUT_MS);
+      if (silent && userBusy()) {
+        // What the user started meanwhile holds; this offer is not needed.
+        if (found && found.handle !== offer?.handle) void host.close(found.handle).catch(() => undefined);
+        return null;
+      }
       if (found) {
         keep(found);
         if (forced) {
@@ -112,6 +126,7 @@ export function createUpdaterStore(host: UpdaterHost): UpdaterStore {
       if (forced) {
         publish({ error: message });
       } else if (silent) {
+        if (userBusy()) return null;
         console.warn('[updater] 静默检查失败（忽略）:', message);
         publish({ phase: 'idle' });
       } else {
@@ -122,18 +137,19 @@ export function createUpdaterStore(host: UpdaterHost): UpdaterStore {
   }
 
   async function startupCheck(): Promise<void> {
-    // A user who has already begun by hand (a check, a download, an installed update) keeps
-    // what they see: a late silent check would throw a download's progress away.
-    if (running || !['idle', 'uptodate', 'error', 'available'].includes(state.phase)) return;
+    if (userBusy()) return;
     let policy: UpdatePolicy | null = null;
     try {
       policy = await host.fetchPolicy();
     } catch {
       policy = null;
     }
+    // The policy read may take its 20 s: the user may have begun meanwhile.
+    if (userBusy()) return;
     const minVersion = typeof policy?.minVersion === 'string' ? policy.minVersion : null;
     if (minVersion && state.currentVersion && compareVersions(state.currentVersion, minVersion) < 0) {
       const found = await check(true);
+      if (userBusy()) return;
       requiredVersion = found?.version ?? minVersion;
       publish({ phase: 'forced', newVersion: requiredVersion, error: null });
       return;
