@@ -73,6 +73,13 @@ std::optional<std::string> check(const numbers& n, const standin_options& o) {
   return std::nullopt;
 }
 
+// GSCOPE_STANDIN_START_TIME gives the day's start when --start-time is not on the command line:
+// scripts/test-repeat runs whole suites with the day started at other hours of the day this way,
+// without touching how each test starts its stand-in. Nothing else is read from the environment.
+std::string environment_option(const std::string& variable) {
+  return variable == "GSCOPE_STANDIN_START_TIME" ? "start-time" : "";
+}
+
 }  // namespace
 
 parsed_options parse_options(int argc, const char* const argv[], std::ostream& out,
@@ -83,6 +90,7 @@ parsed_options parse_options(int argc, const char* const argv[], std::ostream& o
   po::variables_map vm;
   try {
     po::store(po::parse_command_line(argc, argv, description), vm);
+    po::store(po::parse_environment(description, environment_option), vm);
     po::notify(vm);
   } catch (const po::error& e) {
     err << "goalscope-standin: " << e.what() << "\n" << description;
