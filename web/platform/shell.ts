@@ -158,6 +158,8 @@ export interface UpdateOffer {
   /** Release notes, or null. */
   body: string | null;
   currentVersion: string;
+  /** The system's package manager owns the program (or its folder is not writable): the host will not replace it. */
+  packageManaged?: boolean;
 }
 
 /** One step of an update's download, in the order the host reports them. */

@@ -18,6 +18,8 @@ export interface UpdaterState {
   downloaded: number;
   total: number | null;
   error: string | null;
+  /** The offered version is the system package manager's to install, not the updater's. */
+  packageManaged: boolean;
 }
 
 /** What the store needs of the host; the page's shell module supplies the real ones. */
@@ -52,6 +54,7 @@ function initialState(): UpdaterState {
     downloaded: 0,
     total: null,
     error: null,
+    packageManaged: false,
   };
 }
 
@@ -101,8 +104,9 @@ export function createUpdaterStore(host: UpdaterHost): UpdaterStore {
       }
       if (found) {
         keep(found);
+        const packageManaged = found.packageManaged === true;
         if (forced) {
-          publish({ newVersion: found.version, notes: found.body ?? null, error: null });
+          publish({ newVersion: found.version, notes: found.body ?? null, error: null, packageManaged });
         } else {
           publish({
             phase: 'available',
@@ -111,6 +115,7 @@ export function createUpdaterStore(host: UpdaterHost): UpdaterStore {
             downloaded: 0,
             total: null,
             error: null,
+            packageManaged,
           });
         }
         return found;
