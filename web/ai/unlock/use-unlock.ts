@@ -14,7 +14,7 @@ import {
   clearPendingPayment,
   clearPendingRecharge,
   readPendingPayment,
-  readPendingRecharge,
+  readPendingRecharges,
   storePendingPayment,
   storePendingRecharge,
 } from './pending-payments';
@@ -243,22 +243,32 @@ export function useUnlock(port: UnlockPort) {
     }
   }
 
+  /** Confirms every stored top-up, oldest first; those not yet paid stay for the next press. */
   async function confirmPaid(): Promise<void> {
     if (topUp.busy) return;
-    const pending = readPendingRecharge();
-    if (!pending) {
+    const pending = readPendingRecharges();
+    if (pending.length === 0) {
       topUp.text = '没有待确认的充值单';
       return;
     }
     topUp.busy = true;
+    let failure: unknown = null;
     try {
-      await captureRecharge(pending.orderNo);
-      clearPendingRecharge();
-      closeTopUp();
-      action.success = '充值已到账';
+      for (const entry of pending) {
+        try {
+          await captureRecharge(entry.orderNo);
+          clearPendingRecharge(entry.orderNo);
+        } catch (error) {
+          failure ??= error;
+        }
+      }
+      if (failure === null) {
+        closeTopUp();
+        action.success = '充值已到账';
+      } else {
+        topUp.text = codeOf(failure) === 106602 ? '渠道尚未确认收款；若已支付请稍后再点一次（不会重复入账）。' : messageOf(failure);
+      }
       void port.refreshWallet();
-    } catch (error) {
-      topUp.text = codeOf(error) === 106602 ? '渠道尚未确认收款；若已支付请稍后再点一次（不会重复入账）。' : messageOf(error);
     } finally {
       topUp.busy = false;
     }
