@@ -64,9 +64,9 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-async function mountPanel(matchId = '11'): Promise<VueWrapper> {
+async function mountPanel(matchId = '11', extra: Record<string, unknown> = {}): Promise<VueWrapper> {
   view = mount(QuantPanel, {
-    props: { matchId, homeTeamId: 1, awayTeamId: 2, leagueId: 39, elapsed: 60, wsConnected: false, lastFeedAt: 0 },
+    props: { matchId, homeTeamId: 1, awayTeamId: 2, leagueId: 39, elapsed: 60, wsConnected: false, lastFeedAt: 0, ...extra },
   });
   await settle(100);
   await flushPromises();
@@ -133,6 +133,43 @@ describe('QuantPanel', () => {
       expect(panel.find('[data-analyst-entry="quant-carry"]').exists()).toBe(false);
     } finally {
       window.removeEventListener('aa-quant-pick', onPick);
+      await saveSession(null);
+    }
+  });
+
+  it('asks nothing while the board is paused, and refreshes again once it is back', async () => {
+    const panel = await mountPanel('11', { paused: true });
+    const calls = platform.board.host.apiCalls.length;
+    await settle(120_000);
+    expect(platform.board.host.apiCalls.length).toBe(calls);
+    await panel.setProps({ paused: false });
+    await settle(30_000);
+    expect(platform.board.host.apiCalls.length).toBeGreaterThan(calls);
+  });
+
+  it('models a match in play from its score, again at every goal without asking, and hides the pick without the score', async () => {
+    await saveSession({ account: 'expert', accessToken: 'a', refreshToken: 'r', expiresAt: Date.now() + 3_600_000, clientRole: 'CERTIFIED_EXPERT' });
+    try {
+      const score = (home: number, away: number) => JSON.stringify({ fulltime: { home, away } });
+      const panel = await mountPanel('11', { status: 'IN_PLAY', elapsed: 77, score: score(0, 0) });
+      expect(panel.get('[data-quant="in-play"]').text()).toContain('当前比分 0:0，剩余约 15 分钟');
+      const homeAt = () => panel.get('[data-selection="Home"]').text();
+      const level = homeAt();
+      const calls = platform.board.host.apiCalls.length;
+
+      await panel.setProps({ score: score(3, 1) });
+      await flushPromises();
+      expect(panel.get('[data-quant="in-play"]').text()).toContain('当前比分 3:1，剩余约 15 分钟');
+      expect(homeAt()).not.toBe(level);
+      expect(panel.get('[data-quant="pick"]').text()).toContain('滚球：当前比分 3:1，剩余约 15 分钟，按剩余时间建模。');
+      expect(platform.board.host.apiCalls.length).toBe(calls);
+
+      await panel.setProps({ score: null });
+      await flushPromises();
+      expect(panel.get('[data-quant="live-gap"]').text()).toBe('进行中比赛缺少比分或比赛时间，无法按剩余时间建模，已隐藏模型与市场的对比。');
+      expect(panel.find('[data-quant="pick"]').exists()).toBe(false);
+      expect(panel.find('[data-analyst-entry="quant-carry"]').exists()).toBe(false);
+    } finally {
       await saveSession(null);
     }
   });

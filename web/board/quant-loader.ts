@@ -18,6 +18,9 @@ export interface QuantTarget {
   awayTeamId: string | number | null;
   leagueId: string | null;
   elapsed: number | null;
+  /** In play or at half time: the model starts from `score` at `elapsed`. */
+  live: boolean;
+  score: { home: number; away: number } | null;
 }
 
 /** The raw inputs of one load; null where a request failed. */
@@ -76,15 +79,24 @@ export async function loadQuant(
     opening: opening ?? kept?.opening ?? null,
     stats: stats ?? kept?.stats ?? null,
   };
-  if (!inputs.form && !inputs.odds && !inputs.history && !inputs.stats) return { assessment: null, inputs, official, hitRate };
+  return { assessment: assessInputs(inputs, target), inputs, official, hitRate };
+}
+
+/**
+ * The assessment of loaded inputs for the match as it stands now. A match in play is assessed
+ * again from the same inputs whenever its score or minute moves, without asking anew.
+ */
+export function assessInputs(inputs: QuantInputsRecord, target: QuantTarget): Assessment | null {
+  if (!inputs.form && !inputs.odds && !inputs.history && !inputs.stats) return null;
   const points: SnapshotPoint[] = [...(inputs.opening ?? []), ...(inputs.history?.points ?? [])];
-  const assessment = assess({
+  return assess({
     homeForm: summariseForm(inputs.form?.home, target.homeTeamId),
     awayForm: summariseForm(inputs.form?.away, target.awayTeamId),
     odds: inputs.odds,
     history: points,
     stats: inputs.stats,
     elapsed: target.elapsed,
+    live: target.live,
+    score: target.score,
   });
-  return { assessment, inputs, official, hitRate };
 }

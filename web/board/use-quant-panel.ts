@@ -3,7 +3,8 @@
 // the old one stays up). Every 30 s the polling rule decides whether to refresh. A failed
 // background refresh never replaces what is shown: the last good view stays until the next
 // load succeeds, and only a foreground load shows its failure. A reply for a match the user
-// has left is dropped.
+// has left is dropped. A match in play is assessed again from the loaded inputs whenever its
+// score, minute or phase moves, and nothing is refreshed while the board is paused.
 
 import { onScopeDispose, reactive, shallowRef, toRaw, watch } from 'vue';
 import { FALLBACK_POLL_MS } from '../match/live-timing';
@@ -11,7 +12,7 @@ import { pollDecision, pollLogLine, type PollReason } from '../match/poll-decisi
 import type { Assessment } from '../match/quant-assess';
 import { getAccessToken } from '../platform/client';
 import { cachedQuant, QUANT_CACHE_FRESH_MS, storeQuant } from './quant-cache';
-import { loadQuant, QUANT_LOAD_FAILED, type QuantTarget } from './quant-loader';
+import { assessInputs, loadQuant, QUANT_LOAD_FAILED, type QuantTarget } from './quant-loader';
 import type { LeagueHitRate, OfficialPrediction } from './quant-official';
 
 export const QUANT_REFRESH_MS = FALLBACK_POLL_MS;
@@ -20,6 +21,8 @@ export interface QuantInputs extends Omit<QuantTarget, 'matchId'> {
   matchId: string | null;
   wsConnected: boolean;
   lastFeedAt: number;
+  /** No background refresh while set (the board is idle). */
+  paused: boolean;
 }
 
 export interface QuantPanelState {
@@ -40,8 +43,16 @@ export function useQuantPanel(inputs: () => QuantInputs) {
   let lastReason: PollReason | null = null;
 
   function target(): QuantTarget | null {
-    const { matchId, homeTeamId, awayTeamId, leagueId, elapsed } = inputs();
-    return matchId ? { matchId, homeTeamId, awayTeamId, leagueId, elapsed } : null;
+    const { matchId, homeTeamId, awayTeamId, leagueId, elapsed, live, score } = inputs();
+    return matchId ? { matchId, homeTeamId, awayTeamId, leagueId, elapsed, live, score } : null;
+  }
+
+  /** The shown view assessed again for the match as it stands now, from the inputs it was built on. */
+  function restate(): void {
+    const wanted = target();
+    const entry = wanted ? cachedQuant(wanted.matchId) : null;
+    if (!wanted || !entry || assessment.value === null) return;
+    assessment.value = assessInputs(entry.inputs, wanted) ?? assessment.value;
   }
 
   async function load(background: boolean): Promise<void> {
@@ -55,6 +66,7 @@ export function useQuantPanel(inputs: () => QuantInputs) {
       assessment.value = cached.assessment;
       state.official = cached.official;
       state.hitRate = cached.hitRate;
+      restate();
       // A view younger than a minute is refreshed quietly; an older one is reloaded in
       // the foreground, staying up meanwhile. A timed refresh stays in the background.
       if (!background) background = Date.now() - cached.at < QUANT_CACHE_FRESH_MS;
@@ -86,8 +98,8 @@ export function useQuantPanel(inputs: () => QuantInputs) {
   }
 
   function tick(): void {
-    const { matchId, wsConnected, lastFeedAt } = inputs();
-    if (!matchId) return;
+    const { matchId, wsConnected, lastFeedAt, paused } = inputs();
+    if (!matchId || paused) return;
     const now = Date.now();
     const decision = pollDecision({ wsConnected, lastFeedAt, now, lastProbeAt });
     if (decision.reason !== lastReason) {
@@ -119,6 +131,12 @@ export function useQuantPanel(inputs: () => QuantInputs) {
     },
     { immediate: true },
   );
+
+  // The standing as one text, so that an unchanged score read anew does not count as a move.
+  watch(() => {
+    const { live, score, elapsed } = inputs();
+    return `${live}|${score?.home ?? ''}:${score?.away ?? ''}|${elapsed ?? ''}`;
+  }, restate);
 
   onScopeDispose(() => {
     stopTimer();

@@ -82,3 +82,42 @@ describe('assess', () => {
     expect([result.homePlayed, result.awayPlayed]).toEqual([10, 10]);
   });
 });
+
+describe('assess in play', () => {
+  // Whole-match rates 1.6675 and 1.045 (no live correction: no statistics).
+  const edgeOf = (result: ReturnType<typeof assess>, value: string) => result.edges.find((e) => e.value === value)!;
+
+  const overUnder = (line: string, over: string, under: string) =>
+    market('Goal Line', snapshot('Bet365', AT, oddsText([`Over ${line}`, over], [`Under ${line}`, under])));
+
+  it.each([
+    // 15 minutes left at 3:1: the home side is all but through, as the market says (fair 95.2 %).
+    { standing: "77' 3:1", elapsed: 77, score: { home: 3, away: 1 }, odds: [winner('1.02', '30.0', '60.0')], value: 'Home' },
+    // 12 minutes left at 1:0: over 1.5 needs one more goal, about a 30 % chance.
+    { standing: "80' 1:0", elapsed: 80, score: { home: 1, away: 0 }, odds: [overUnder('1.5', '3.20', '1.45')], value: 'Over 1.5' },
+  ])('at $standing the model starts from the score and agrees with the market within a few points', ({ elapsed, score, odds, value }) => {
+    const result = assess({ ...base, elapsed, live: true, score, odds: { markets: odds } });
+    const edge = edgeOf(result, value);
+    expect(Math.abs(edge.model - edge.fair)).toBeLessThan(0.05);
+    expect(result.edges.filter((e) => e.valueRef && e.edge > 0)).toEqual([]);
+    expect(result.inPlay).toMatchObject({ ...score, elapsed, minutesLeft: 92 - elapsed });
+    expect(result.caveats).toContain(
+      `滚球模型：当前比分 ${score.home}:${score.away}，剩余约 ${92 - elapsed} 分钟，剩余时间预期进球 主 ${((1.6675 * (92 - elapsed)) / 90).toFixed(2)} / 客 ${((1.045 * (92 - elapsed)) / 90).toFixed(2)}，叠加当前比分后与滚球赔率比较。`,
+    );
+    // The final score never falls below the current one.
+    const { probabilities } = result;
+    expect(probabilities!.totals.slice(0, score.home + score.away).every((p) => p === 0)).toBe(true);
+    expect(probabilities!.pHome + probabilities!.pDraw + probabilities!.pAway).toBeCloseTo(1, 9);
+  });
+
+  it.each([
+    { missing: 'the score', elapsed: 70, score: null },
+    { missing: 'the minute', elapsed: null, score: { home: 0, away: 0 } },
+  ])('without $missing compares nothing with the market and says why', ({ elapsed, score }) => {
+    const result = assess({ ...base, elapsed, live: true, score, odds: { markets: [winner('1.50', '4.00', '6.00')] } });
+    expect(result.liveGap).toBe(true);
+    expect(result.probabilities).toBeNull();
+    expect(result.edges).toEqual([]);
+    expect(result.caveats).toContain('进行中比赛缺少比分或比赛时间，无法按剩余时间建模，已隐藏模型与市场的对比。');
+  });
+});

@@ -12,12 +12,14 @@ import { bookmakerConsensus, type Consensus } from './quant-consensus';
 import { valueEdges, type Edge } from './quant-edges';
 import type { FormSummary } from './quant-form';
 import { movementSummary, type Movement } from './quant-movement';
+import { inPlayFrame, inPlayModel, type InPlayFrame } from './quant-inplay';
 import { expectedGoals, scoreModel, type ExpectedGoals, type ScoreModel } from './quant-poisson';
 
 export const THIN_SAMPLE = 6;
 const HIGH_MARGIN = 0.08;
 
 export const LIVE_CORRECTION_CAVEAT = '进行中比赛：预期进球已按现场 xG 分钟速率修正（权重 0.5），xG 本身存在统计误差。';
+export const LIVE_GAP_NOTE = '进行中比赛缺少比分或比赛时间，无法按剩余时间建模，已隐藏模型与市场的对比。';
 
 export interface Assessment {
   lambdas: ExpectedGoals | null;
@@ -29,6 +31,10 @@ export interface Assessment {
   homePlayed: number | null;
   awayPlayed: number | null;
   consensus: Consensus[];
+  /** In play: the standing the model starts from and the goals expected in the minutes left. */
+  inPlay: InPlayFrame | null;
+  /** In play, but the score or the minute is unknown: no model and nothing compared with the market. */
+  liveGap: boolean;
 }
 
 export interface AssessInput {
@@ -38,6 +44,9 @@ export interface AssessInput {
   history: readonly SnapshotPoint[] | null;
   stats: Partial<LiveStats> | null;
   elapsed: number | null;
+  /** The match is in play (or at half time): the model then starts from `score` at `elapsed`. */
+  live?: boolean;
+  score?: { home: number; away: number } | null;
 }
 
 const CONSENSUS_MARKETS: ReadonlyArray<[string, string]> = [
@@ -46,11 +55,18 @@ const CONSENSUS_MARKETS: ReadonlyArray<[string, string]> = [
   ['Asian Handicap', 'Home'],
 ];
 
-export function assess({ homeForm, awayForm, odds, history, stats, elapsed }: AssessInput): Assessment {
+export function assess({ homeForm, awayForm, odds, history, stats, elapsed, live = false, score = null }: AssessInput): Assessment {
   const caveats: string[] = [];
   const lambdas = expectedGoals(homeForm, awayForm, stats, elapsed);
-  const probabilities = lambdas ? scoreModel(lambdas.home, lambdas.away) : null;
+  const known = typeof elapsed === 'number' && Number.isFinite(elapsed) && score !== null;
+  const liveGap = live && !known;
+  const frame = live && known && lambdas ? inPlayFrame(lambdas.home, lambdas.away, { ...score, elapsed }) : null;
+  // A match in play is modelled from where it stands; without the standing it is not modelled
+  // at all, since a grid from 0:0 set against in-play prices reads as value where there is none.
+  const probabilities = !lambdas || liveGap ? null : frame ? inPlayModel(frame) : scoreModel(lambdas.home, lambdas.away);
   caveats.push(...sampleCaveats('主队', homeForm), ...sampleCaveats('客队', awayForm));
+  if (liveGap) caveats.push(LIVE_GAP_NOTE);
+  if (frame) caveats.push(inPlayCaveat(frame));
   if (lambdas?.blended) caveats.push(LIVE_CORRECTION_CAVEAT);
 
   const markets = Array.isArray(odds?.markets) ? odds.markets : null;
@@ -97,7 +113,17 @@ export function assess({ homeForm, awayForm, odds, history, stats, elapsed }: As
     homePlayed: homeForm?.played ?? null,
     awayPlayed: awayForm?.played ?? null,
     consensus,
+    inPlay: frame,
+    liveGap,
   };
+}
+
+export function inPlayStandingText(frame: InPlayFrame): string {
+  return `当前比分 ${frame.home}:${frame.away}，剩余约 ${frame.minutesLeft} 分钟`;
+}
+
+function inPlayCaveat(frame: InPlayFrame): string {
+  return `滚球模型：${inPlayStandingText(frame)}，剩余时间预期进球 主 ${frame.remainingHome.toFixed(2)} / 客 ${frame.remainingAway.toFixed(2)}，叠加当前比分后与滚球赔率比较。`;
 }
 
 /** The preferred bookmaker's latest selections of the named market (the odds model's rule). */

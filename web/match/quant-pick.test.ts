@@ -12,7 +12,7 @@ function edge(value: string, model: number, fair: number, valueRef: boolean): Ed
 }
 
 function assessment(edges: Edge[], extra: Partial<Assessment> = {}): Assessment {
-  return { lambdas: null, probabilities: null, edges, movement: [], caveats: [], ouLine: null, homePlayed: null, awayPlayed: null, consensus: [], ...extra };
+  return { lambdas: null, probabilities: null, edges, movement: [], caveats: [], ouLine: null, homePlayed: null, awayPlayed: null, consensus: [], inPlay: null, liveGap: false, ...extra };
 }
 
 function movement(market: string, direction: Movement['direction'], text: string, bookmakers = 2): Movement {

@@ -2,7 +2,7 @@
 // certified analyst carries into the writing studio through local storage.
 
 import { parseLineNumber } from './lines';
-import { LIVE_CORRECTION_CAVEAT, THIN_SAMPLE, type Assessment } from './quant-assess';
+import { inPlayStandingText, LIVE_CORRECTION_CAVEAT, THIN_SAMPLE, type Assessment } from './quant-assess';
 import type { Edge } from './quant-edges';
 import { percentText, signedPointsText } from './quant-format';
 
@@ -64,6 +64,7 @@ export function topPick(assessment: Assessment | null | undefined): TopPick | nu
   ];
   const { lambdas, homePlayed, awayPlayed } = assessment;
   if (lambdas) reasons.push(`预期进球 λ：主 ${lambdas.home.toFixed(2)} / 客 ${lambdas.away.toFixed(2)}。`);
+  if (assessment.inPlay) reasons.push(`滚球：${inPlayStandingText(assessment.inPlay)}，按剩余时间建模。`);
   const samples = [
     ...(homePlayed !== null ? [`主 ${homePlayed} 场`] : []),
     ...(awayPlayed !== null ? [`客 ${awayPlayed} 场`] : []),
