@@ -155,6 +155,43 @@ TEST(StandinMatchday, ListPagesAddUpToTheirTotals) {
   EXPECT_EQ(standin_get(standin, "/matches/404404/events", token).status, 404u);
 }
 
+TEST(StandinMatchday, ThePageNumberComesUnderEitherName) {
+  standin_process standin({"--start-time", fixed_start, "--speed", "0"});
+  std::string token = standin_token(standin);
+  auto ids_of = [&](const std::string& query) {
+    std::vector<std::string> ids;
+    for (const auto& r : data_of(standin, "/matches?status=NS&pageSize=10&" + query, token)["records"])
+      ids.push_back(r["id"]);
+    return ids;
+  };
+  auto second = ids_of("pageNum=2");
+  ASSERT_EQ(second.size(), 10u);
+  EXPECT_NE(second, ids_of("pageNum=1"));
+  EXPECT_EQ(ids_of("page=2"), second);
+  EXPECT_EQ(ids_of("page=3&pageNum=2"), second) << "pageNum wins when both come";
+  for (const char* bad : {"page=0", "page=two"})
+    EXPECT_EQ(standin_get(standin, std::string("/matches?status=NS&") + bad, token).status, 400u) << bad;
+}
+
+TEST(StandinMatchday, TheSearchKnowsTheShortChineseLeagueNames) {
+  standin_process standin({"--start-time", fixed_start, "--speed", "0"});
+  std::string token = standin_token(standin);
+  // The short name finds the league whatever form its Chinese name takes in the record.
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"%E8%8B%B1%E8%B6%85", "Premier League"},  // 英超
+      {"%E8%A5%BF%E7%94%B2", "La Liga"},         // 西甲
+      {"%E5%BE%B7%E7%94%B2", "Bundesliga"},      // 德甲
+      {"%E6%84%8F%E7%94%B2", "Serie A"},         // 意甲
+      {"%E6%B3%95%E7%94%B2", "Ligue 1"},         // 法甲
+  };
+  for (const auto& [keyword, league] : cases) {
+    SCOPED_TRACE(league);
+    auto found = all_pages(standin, "/matches?status=NS&keyword=" + keyword, token, 100);
+    ASSERT_FALSE(found.empty());
+    for (const auto& m : found) EXPECT_EQ(m["leagueName"], league) << m.dump();
+  }
+}
+
 TEST(StandinMatchday, TheClockMovesLiveMatchesOn) {
   standin_process standin({"--speed", "60"});  // a minute of play each second
   std::string token = standin_token(standin);

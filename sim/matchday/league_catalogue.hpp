@@ -35,8 +35,9 @@ enum class region {
 };
 
 struct league_spec {
-  std::string_view name;       // the plain (English) name
-  std::string_view name_i18n;  // the Chinese name; empty for leagues known by English name only
+  std::string_view name;        // the plain (English) name
+  std::string_view name_i18n;   // the Chinese name; empty for leagues known by English name only
+  std::string_view alias_i18n;  // the short Chinese name users search by, where it differs
   region where;
   int tier;  // 1 top flight or continental, 2 second level, 3 minor
   int teams;

@@ -37,7 +37,7 @@ bool mentions(const match_world& world, const match_plan& m, const std::string& 
   const auto& spec = *world.league_of(m).spec;
   for (std::string_view text :
        {std::string_view(home.plain), std::string_view(home.i18n), std::string_view(away.plain),
-        std::string_view(away.i18n), spec.name, spec.name_i18n})
+        std::string_view(away.i18n), spec.name, spec.name_i18n, spec.alias_i18n})
     if (lower_ascii(text).find(keyword) != std::string::npos) return true;
   return false;
 }
@@ -86,9 +86,13 @@ std::variant<match_list_query, query_error> read_list_query(const request_target
     if (!value) return query_error{"pageSize 须为 1–500 的整数"};
     q.page_size = *value;
   }
-  if (auto num = target.param("pageNum")) {
+  // Clients name the page number either way (the writing studio sends `page`); `pageNum`
+  // wins when both come.
+  for (const char* name : {"page", "pageNum"}) {
+    auto num = target.param(name);
+    if (!num) continue;
     auto value = whole_number(*num, 1, 1'000'000);
-    if (!value) return query_error{"pageNum 须为正整数"};
+    if (!value) return query_error{std::string(name) + " 须为正整数"};
     q.page_num = *value;
   }
   return q;

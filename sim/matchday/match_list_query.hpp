@@ -18,7 +18,7 @@ struct match_list_query {
   std::optional<sim_seconds> from, to;  // kick-off range, both ends included
   std::string keyword;
   int page_size = 20;
-  int page_num = 1;
+  int page_num = 1;  // from `pageNum` or `page`
 };
 
 struct query_error {
