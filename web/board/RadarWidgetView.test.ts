@@ -59,7 +59,7 @@ it('lists the stored hits of two hours, says hello, and takes each sent hit once
   expect(view.get('.rw__hit').classes()).not.toContain('fresh');
 });
 
-it('locates, removes a row here only, clears everywhere, and follows the stored list', async () => {
+it('locates, removes a row here only and for good, clears everywhere, and follows the stored list', async () => {
   localStorage.setItem('gscope.radar.hits.v1', JSON.stringify([hit('1-a', 1), hit('2-a', 2)]));
   view = mount(RadarWidgetView, { attachTo: document.body });
   await settle(0);
@@ -72,10 +72,14 @@ it('locates, removes a row here only, clears everywhere, and follows the stored 
   expect(rows()).toEqual(['2']);
   expect(emittedOf('radar://locate')).toHaveLength(1);
 
-  // The main window stored a new list: the next check picks it up.
+  // The main window stored a new list: the next check picks it up, without the removed row,
+  // which a replay of the board does not bring back either.
   localStorage.setItem('gscope.radar.hits.v1', JSON.stringify([hit('7-a', 0), hit('1-a', 1), hit('2-a', 2)]));
   await settle(1_000);
-  expect(rows()).toEqual(['7', '1', '2']);
+  expect(rows()).toEqual(['7', '2']);
+  hostEvent('radar://hit', hit('1-a', 1));
+  await settle(0);
+  expect(rows()).toEqual(['7', '2']);
 
   await view.findAll('button').find((b) => b.text() === '清空')!.trigger('click');
   expect(view.find('.rw__hit').exists()).toBe(false);

@@ -1,6 +1,7 @@
 // The radar window's store and machinery: the hits from storage and from the main window's
 // events, a check every second for a stored list that changed, and the locate and clear
-// requests it sends back. It owns its timer and listeners until the view unmounts.
+// requests it sends back. It owns its timer and listeners until the view unmounts. A row
+// taken away with "×" stays away: the stored list and the board's replays still hold it.
 
 import { onBeforeUnmount, onMounted, reactive } from 'vue';
 import { readStored, writeStored } from '../app/page-storage';
@@ -28,10 +29,15 @@ export function useRadarWindow() {
   let lastText: string | null = null;
   let timer: ReturnType<typeof setInterval> | null = null;
   const removers: Array<() => void> = [];
+  const dismissed = new Set<string>();
 
   function reload(): void {
     lastText = readStored(RADAR_HITS_KEY);
-    state.hits = recentHits(readHits(), Date.now());
+    const stored = readHits();
+    // Only stored hits can come back; the rest of the memory can go.
+    const storedIds = new Set(stored.map((hit) => hit.id));
+    for (const id of dismissed) if (!storedIds.has(id)) dismissed.delete(id);
+    state.hits = recentHits(stored, Date.now()).filter((hit) => !dismissed.has(hit.id));
   }
 
   function onStorage(event: StorageEvent): void {
@@ -53,7 +59,7 @@ export function useRadarWindow() {
     removers.push(() => window.removeEventListener('storage', onStorage));
     removers.push(
       listen<unknown>(RADAR_HIT_EVENT, (hit) => {
-        if (isHit(hit)) state.hits = mergeHit(state.hits, hit);
+        if (isHit(hit) && !dismissed.has(hit.id)) state.hits = mergeHit(state.hits, hit);
       }),
     );
     send(RADAR_HELLO_EVENT);
@@ -71,11 +77,13 @@ export function useRadarWindow() {
   }
 
   function dismiss(hit: RadarHit): void {
+    dismissed.add(hit.id);
     state.hits = state.hits.filter((h) => h.id !== hit.id);
   }
 
   function clear(): void {
     state.hits = [];
+    dismissed.clear();
     writeStored(RADAR_HITS_KEY, '[]');
     writeStored(RADAR_CLEAR_KEY, JSON.stringify({ at: Date.now() }));
     lastText = '[]';
