@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -133,6 +134,20 @@ TEST(StandinLedger, SignalsComeNewestFirstAndSettleByTheirScores) {
   ASSERT_GT(league["total"].get<int>(), 0);
   for (const auto& r : league["records"]) EXPECT_EQ(r["leagueName"], "Serie A");
   EXPECT_EQ(data_of(s, "/ledger/signals?league=103&page=1&pageSize=100", token), league);  // Serie A's id
+}
+
+TEST(StandinLedger, AWeekHoldsEnoughSignalsInALeagueToRankIt) {
+  // Whatever the seed and the hour of the start, the analyst's main league fills a week.
+  const std::vector<std::pair<std::string, std::string>> days{
+      {"1", "2025-05-10T14:00:00Z"}, {"11", "2025-11-02T03:30:00Z"}, {"42", "2026-02-17T21:45:00Z"}};
+  for (const auto& [seed, start] : days) {
+    SCOPED_TRACE(seed + " " + start);
+    standin_process s(frozen_at(start, seed));
+    json week = data_of(s, "/ledger/summary?window=7", token_of(s, "CERTIFIED_EXPERT"));
+    int best = 0;
+    for (const auto& l : week["leagueRanking"]) best = std::max(best, l["sampleCount"].get<int>());
+    EXPECT_GE(best, 10) << week["leagueRanking"].dump();
+  }
 }
 
 TEST(StandinLedger, TheSeasonDependsOnlyOnTheSeedAndTheStart) {

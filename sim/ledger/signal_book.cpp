@@ -33,16 +33,42 @@ std::uint64_t text_key(std::string_view text) {  // FNV-1a: the same on every st
   return h;
 }
 
-// Analysts follow the big leagues most.
-double tier_weight(const match_world& world, int league) {
-  switch (world.leagues()[league].spec->tier) {
-    case 1:
-      return 1.0;
-    case 2:
-      return 0.45;
-    default:
-      return 0.2;
+// Analysts follow the big leagues most, and one of them above all: enough signals a week in
+// their own league for its win rate to mean something (the ledger ranks a league from ten).
+bool big_five(const league_spec& spec) {
+  return spec.tier == 1 && (spec.where == region::england || spec.where == region::spain ||
+                            spec.where == region::italy || spec.where == region::germany ||
+                            spec.where == region::france);
+}
+
+struct interest {
+  int favourite = 0;  // index into the world's leagues
+  double of(const match_world& world, int league) const {
+    const league_spec& spec = *world.leagues()[league].spec;
+    if (league == favourite) return 6.0;
+    if (big_five(spec)) return 1.0;
+    return spec.tier == 1 ? 0.3 : spec.tier == 2 ? 0.12 : 0.05;
   }
+};
+
+interest interest_of(const match_world& world, std::uint64_t key) {
+  std::vector<int> big;
+  for (std::size_t l = 0; l < world.leagues().size(); ++l)
+    if (big_five(*world.leagues()[l].spec)) big.push_back(static_cast<int>(l));
+  return {big.empty() ? 0 : big[hash_keys({key, 0xfa7}) % big.size()]};
+}
+
+// A league drawn in proportion to the analyst's interest.
+int draw_league(const match_world& world, const interest& follow, random_source& r) {
+  double total = 0;
+  for (std::size_t l = 0; l < world.leagues().size(); ++l)
+    total += follow.of(world, static_cast<int>(l));
+  double pick = r.uniform() * total;
+  for (std::size_t l = 0; l < world.leagues().size(); ++l) {
+    pick -= follow.of(world, static_cast<int>(l));
+    if (pick < 0) return static_cast<int>(l);
+  }
+  return static_cast<int>(world.leagues().size()) - 1;
 }
 
 std::pair<double, double> expected_goals(const match_world& world, int league, int home, int away) {
@@ -220,16 +246,17 @@ std::pair<int, int> final_score(const match_plan& m) {
   return score;
 }
 
-// Takes each fixture with a chance that gives about `per_day` signals a day over `days`, the big
-// leagues more often.
-void take(const match_world& world, const std::vector<fixture>& from, double expected,
-          std::uint64_t key, std::vector<std::pair<const fixture*, std::uint64_t>>& taken) {
+// Takes each fixture with a chance that gives about `expected` signals in all, the leagues
+// the analyst follows more often.
+void take(const match_world& world, const interest& follow, const std::vector<fixture>& from,
+          double expected, std::uint64_t key,
+          std::vector<std::pair<const fixture*, std::uint64_t>>& taken) {
   double weights = 0;
-  for (const auto& f : from) weights += tier_weight(world, f.league);
+  for (const auto& f : from) weights += follow.of(world, f.league);
   if (weights == 0) return;
   for (const auto& f : from) {
     std::uint64_t k = hash_keys({key, text_key(f.id)});
-    double p = expected * tier_weight(world, f.league) / weights;
+    double p = expected * follow.of(world, f.league) / weights;
     if (static_cast<double>(k >> 11) * 0x1.0p-53 < p)
       taken.emplace_back(&f, hash_keys({k, 0x51'9a1}));
   }
@@ -284,9 +311,10 @@ std::vector<signal_record> season_of_signals(const match_world& world, std::int6
     return day + day_seconds <= first_known ||
            (day > last_known && day + day_seconds <= next_known);
   };
+  const interest follow = interest_of(world, key);
   for (sim_seconds day = season_start; day < start; day += day_seconds)
-    for (int i = 0; i < 6 && unknown(day); ++i) {
-      int l = r.between(0, static_cast<int>(world.leagues().size()) - 1);
+    for (int i = r.between(3, 6); i > 0 && unknown(day); --i) {
+      int l = draw_league(world, follow, r);
       const auto& teams = world.leagues()[l].teams;
       int h = teams[r.between(0, static_cast<int>(teams.size()) - 1)];
       int a = h;
@@ -304,10 +332,11 @@ std::vector<signal_record> season_of_signals(const match_world& world, std::int6
   std::sort(earlier.begin(), earlier.end(),
             [](const fixture& a, const fixture& b) { return a.kickoff < b.kickoff; });
   std::vector<std::pair<const fixture*, std::uint64_t>> taken;
-  take(world, earlier, 1.6 * static_cast<double>(earlier.size()) / 6, hash_keys({key, 1}), taken);
-  take(world, history, 1.6 * days(history), hash_keys({key, 2}), taken);
-  take(world, recent, 5.0 * days(recent), hash_keys({key, 3}), taken);
-  take(world, coming, 5.0, hash_keys({key, 4}), taken);
+  // The made-up matches are the analyst's own picks already; of the known ones a share.
+  for (const auto& f : earlier) taken.emplace_back(&f, hash_keys({key, 1, text_key(f.id)}));
+  take(world, follow, history, 1.6 * days(history), hash_keys({key, 2}), taken);
+  take(world, follow, recent, 8.0 * days(recent), hash_keys({key, 3}), taken);
+  take(world, follow, coming, 5.0, hash_keys({key, 4}), taken);
 
   std::vector<signal_record> signals;
   signals.reserve(taken.size());
