@@ -80,4 +80,19 @@ describe('SettingsView', () => {
     expect(host().classes()).toContain('settings-section--highlighted');
     view.unmount();
   });
+
+  it('says the zone is saved once the screen shows it, and clears the note 3 seconds later', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const view = await mountSettings(session('USER'), 'NONE');
+    const block = view.get('[data-settings-section="time-zone"]');
+    await block.get('select').setValue('Asia/Tokyo');
+    await block.get('button').trigger('click');
+    await flushPromises();
+    expect(block.get('[data-settings="zone-saved"]').text()).toBe('已保存');
+    expect(block.get('[data-testid="zone-in-force"]').text()).toContain('手动选择');
+    vi.advanceTimersByTime(3_000);
+    await flushPromises();
+    expect(block.find('[data-settings="zone-saved"]').exists()).toBe(false);
+    view.unmount();
+  });
 });
