@@ -30,6 +30,11 @@ TEST(CaptureSize, FollowsTheWindowWithinTheStreamLimits) {
   for (const Case& c : cases) EXPECT_EQ(stream_size(c.width, c.height), c.expected) << c.width << "x" << c.height;
 }
 
+TEST(CaptureSize, CapturesAtMostFifteenTimesASecond) {
+  EXPECT_GE(kFrameInterval * 15, std::chrono::seconds(1));
+  EXPECT_LT(kFrameInterval * 15, std::chrono::seconds(1) + std::chrono::microseconds(1));
+}
+
 TEST(CaptureSize, OnlyPicturesWiderThanTheStreamAreScaled) {
   EXPECT_EQ(encoded_size(1920, 1080), (FrameSize{1280, 720}));
   EXPECT_EQ(encoded_size(1280, 720), (FrameSize{1280, 720}));

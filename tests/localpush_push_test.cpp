@@ -1,8 +1,11 @@
 // A whole push through real servers: one minute of picture and sound from the page's socket,
-// published by ffmpeg at once to a local nginx-rtmp (recording) and to an SRT listener
-// (another ffmpeg writing a file), then both recordings read back with ffprobe.
+// each frame and block stamped with its page time, with a hold-up of the page in the middle
+// (frames not sent, sound lost), published by ffmpeg at once to a local nginx-rtmp
+// (recording) and to an SRT listener (another ffmpeg writing a file), then both recordings
+// read back with ffprobe: what ingest servers take, a minute long, sound and picture in step.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +62,8 @@ double stream_duration(const fs::path& file, const char* stream) {
 
 nlohmann::json probe_streams(const fs::path& file) {
   std::string text = run_output(
-      "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels "
+      "ffprobe -v error -show_entries "
+      "stream=codec_type,codec_name,width,height,r_frame_rate,pix_fmt,profile,sample_rate,channels "
       "-of json '" +
       file.string() + "'");
   return nlohmann::json::parse(text, nullptr, false)["streams"];
@@ -76,14 +80,44 @@ void wait_until_listening(unsigned short port) {
   }
 }
 
-// The page's sender: the sound of one frame's time, then the frame, for the whole minute.
+// The page held up from 20 s for 1.5 s: no frames and no sound were sent meanwhile.
+constexpr double hold_up_from_ms = 20'000, hold_up_to_ms = 21'500;
+
+std::vector<std::uint8_t> clock_payload(double ms) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(ms);
+  std::vector<std::uint8_t> bytes(8);
+  for (int i = 0; i < 8; ++i) bytes[i] = std::uint8_t(bits >> (8 * i));
+  return bytes;
+}
+
+// The page's sender: the sound of one frame's time, then the frame, each after its clock
+// message, for the whole minute (as fast as the host takes them; the stamps carry the time).
 void send_minute(unsigned short port, const std::vector<std::vector<std::uint8_t>>& frames) {
   test::PageSocket page(port, "gscope://app");
+  const double start_ms = 123'456.0;  // the page's clock does not start at 0
   for (std::size_t n = 0; n < std::size_t(seconds) * fps; ++n) {
+    const double at = double(n) * 1000 / fps;
+    if (at >= hold_up_from_ms && at < hold_up_to_ms) continue;
+    ASSERT_TRUE(page.send(2, clock_payload(start_ms + at)));
     ASSERT_TRUE(page.send(1, test::test_sound(n * samples_per_frame, samples_per_frame)));
+    ASSERT_TRUE(page.send(2, clock_payload(start_ms + at)));
     ASSERT_TRUE(page.send(0, frames[n % frames.size()]));
   }
   page.close();
+}
+
+// Times (s) of the video key frames.
+std::vector<double> key_frames(const fs::path& file) {
+  std::istringstream lines(run_output(
+      "ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,flags -of csv=p=0 '" + file.string() + "'"));
+  std::vector<double> times;
+  std::string line;
+  while (std::getline(lines, line)) {
+    double pts = 0;
+    char flags[8] = {};
+    if (std::sscanf(line.c_str(), "%lf,%7s", &pts, flags) == 2 && flags[0] == 'K') times.push_back(pts);
+  }
+  return times;
 }
 
 class LocalPushIngest : public ::testing::Test {
@@ -111,7 +145,7 @@ class LocalPushIngest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(LocalPushIngest, AMinuteReachesRtmpAndSrtAsH264AndAacInStep) {
+TEST_F(LocalPushIngest, AMinuteWithAHoldUpReachesRtmpAndSrtIngestReadyAMinuteLongAndInStep) {
   const unsigned short rtmp_port = free_port();
   const unsigned short srt_port = free_port();
   ChildProcess nginx = start_nginx(rtmp_port);
@@ -156,12 +190,19 @@ TEST_F(LocalPushIngest, AMinuteReachesRtmpAndSrtAsH264AndAacInStep) {
         EXPECT_EQ(stream["width"], width);
         EXPECT_EQ(stream["height"], height);
         EXPECT_EQ(stream["r_frame_rate"], "15/1");
+        EXPECT_EQ(stream["pix_fmt"], "yuv420p");
+        EXPECT_EQ(stream["profile"], "High");
       } else {
         EXPECT_EQ(stream["codec_name"], "aac");
         EXPECT_EQ(stream["sample_rate"], "48000");
         EXPECT_EQ(stream["channels"], 2);
       }
     }
+    std::vector<double> keys = key_frames(file);
+    ASSERT_GE(keys.size(), std::size_t(seconds / 2 - 1));
+    for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_NEAR(keys[i] - keys[i - 1], 2.0, 1.0 / fps + 0.001) << i;
+    // The frames the page could not send were filled and the sound lost was padded: the
+    // media is the minute the stamps span, with sound and picture of the same length.
     double video = stream_duration(file, "v:0");
     double audio = stream_duration(file, "a:0");
     EXPECT_NEAR(video, seconds, 0.5);

@@ -2,11 +2,16 @@
 // The page lays the captured window into a 1280-wide stream, so nothing wider is ever sent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace gscope::capture {
 
 inline constexpr std::uint32_t kMaxFrameWidth = 1280;
+
+// The time between two captures: a fifteenth of a second rounded up to the nanosecond, so
+// the rate never exceeds 15 (whole milliseconds, 66, would give 15.15 a second).
+inline constexpr std::chrono::nanoseconds kFrameInterval{(1'000'000'000 + 14) / 15};
 
 struct FrameSize {
   std::uint32_t width;

@@ -8,8 +8,6 @@
 namespace gscope::capture {
 namespace {
 
-constexpr std::chrono::milliseconds kFrameInterval{1000 / 15};
-
 pid_t window_process(XConnection& x, xcb_window_t window) {
   const auto pid = x.property_word(window, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
   return pid ? static_cast<pid_t>(*pid) : 0;

@@ -2,7 +2,7 @@
 
 namespace gscope::capture {
 
-WindowStream::WindowStream(Step step, std::chrono::milliseconds interval, StopSink on_stop)
+WindowStream::WindowStream(Step step, std::chrono::nanoseconds interval, StopSink on_stop)
     : step_(std::move(step)),
       interval_(interval),
       on_stop_(std::move(on_stop)),

@@ -20,7 +20,7 @@ class WindowStream {
   using StopSink = std::function<void(const std::string& description)>;
 
   // Starts the thread; throws std::system_error when it cannot.
-  WindowStream(Step step, std::chrono::milliseconds interval, StopSink on_stop);
+  WindowStream(Step step, std::chrono::nanoseconds interval, StopSink on_stop);
   // Stops and joins: no step runs after this returns.
   ~WindowStream() = default;
   WindowStream(const WindowStream&) = delete;
@@ -30,7 +30,7 @@ class WindowStream {
   void run(std::stop_token stop);
 
   Step step_;
-  std::chrono::milliseconds interval_;
+  std::chrono::nanoseconds interval_;
   StopSink on_stop_;
   std::mutex mutex_;
   std::condition_variable_any wake_;

@@ -8,6 +8,8 @@ describe('texts of failed camera and microphone requests', () => {
   it.each([
     [domError('NotAllowedError', 'Permission denied'), CAMERA_TEXTS, '摄像头权限被拒绝：请在系统弹窗允许，或到 系统设置›隐私与安全性›摄像头 授权本应用'],
     [domError('NotFoundError', 'Requested device not found'), CAMERA_TEXTS, '未检测到摄像头设备'],
+    // The desktop window's engine, without any camera.
+    [Object.assign(new Error('Invalid constraint'), { name: 'OverconstrainedError', constraint: '' }), CAMERA_TEXTS, '未检测到摄像头设备'],
     [domError('NotReadableError', 'Could not start video source'), CAMERA_TEXTS, '摄像头打开失败：Could not start video source'],
     [domError('NotAllowedError', 'Permission denied'), MICROPHONE_TEXTS, '麦克风权限被拒绝：请在系统弹窗允许，或到 系统设置›隐私与安全性›麦克风 授权本应用'],
     [domError('NotFoundError', ''), MICROPHONE_TEXTS, '未检测到麦克风设备'],

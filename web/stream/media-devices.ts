@@ -40,6 +40,9 @@ export function deviceErrorText(error: unknown, texts: DeviceTexts): string {
     case 'NotAllowedError':
       return texts.denied;
     case 'NotFoundError':
+    // WebKit answers a request with no device at all this way, since the studio's sizes
+    // are only ideals that any present device would meet.
+    case 'OverconstrainedError':
       return texts.missing;
     default:
       return texts.failed + mediaErrorMessage(error);
