@@ -60,7 +60,7 @@ class CommandTableTest : public ::testing::Test {
 TEST_F(CommandTableTest, ListsEachCommandWithItsArgumentsAndClass) {
   constexpr auto Text = ArgType::Text, OrNull = ArgType::OptionalText, Bool = ArgType::Boolean,
                  U32 = ArgType::UnsignedInt32;
-  constexpr auto Inline = Execution::Inline, Background = Execution::Background;
+  constexpr auto Inline = Execution::Inline, Background = Execution::Background, Long = Execution::Long;
   struct Row {
     std::string name;
     std::vector<std::pair<std::string, ArgType>> args;
@@ -74,8 +74,8 @@ TEST_F(CommandTableTest, ListsEachCommandWithItsArgumentsAndClass) {
       {"token_clear", {{"account", Text}}, Inline},
       {"llm_config_get", {}, Inline},
       {"llm_config_set", {{"config", Text}}, Inline},
-      {"llm_generate", {{"system", Text}, {"prompt", Text}, {"usePlatformKey", Bool}}, Background},
-      {"agent_generate", {{"url", Text}, {"body", Text}}, Background},
+      {"llm_generate", {{"system", Text}, {"prompt", Text}, {"usePlatformKey", Bool}}, Long},
+      {"agent_generate", {{"url", Text}, {"body", Text}}, Long},
       {"capture_list_windows", {}, Inline},
       {"capture_permission_recheck", {}, Inline},
       {"capture_start", {{"windowId", U32}}, Inline},

@@ -15,7 +15,12 @@ using json = nlohmann::ordered_json;
 
 // The one way a command fails: its error text, which crosses the bridge unchanged.
 struct CommandError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit CommandError(const std::string& text) : std::runtime_error(text), text_(text) {}
+  // The whole text; what() ends at the first U+0000, which a name from outside may hold.
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
 };
 
 enum class ArgType {
@@ -31,7 +36,10 @@ struct ArgSpec {
 };
 
 // Inline commands run on the shell's event thread; background ones on the thread pool.
-enum class Execution { Inline, Background };
+// Long ones wait minutes on a remote service (a model writing an article) and run on a pool
+// of their own, so that however many are in flight they never hold the threads the
+// platform's calls are answered on.
+enum class Execution { Inline, Background, Long };
 
 using CommandHandler = std::function<json(const json& args)>;
 

@@ -8,7 +8,7 @@ CommandOutcome run_handler(const CommandHandler& handler, const json& args) {
   try {
     return {true, handler(args), {}};
   } catch (const CommandError& e) {
-    return {false, nullptr, e.what()};
+    return {false, nullptr, e.text()};
   } catch (const std::exception& e) {
     // A fault inside a handler must still reach the page as a text, never end the host.
     return {false, nullptr, std::string("internal error: ") + e.what()};
@@ -20,14 +20,15 @@ void CommandDispatcher::dispatch(std::string_view name, const json& args, Comman
   try {
     spec = &registry_.resolve(name, args);
   } catch (const CommandError& e) {
-    reply({false, nullptr, e.what()});
+    reply({false, nullptr, e.text()});
     return;
   }
   if (spec->execution == Execution::Inline) {
     reply(run_handler(spec->handler, args));
     return;
   }
-  boost::asio::post(pool_,
+  auto& pool = spec->execution == Execution::Long ? *long_calls_ : pool_;
+  boost::asio::post(pool,
                     [handler = spec->handler, args, reply = std::move(reply)] { reply(run_handler(handler, args)); });
 }
 

@@ -122,14 +122,14 @@ std::vector<CommandSpec> model_commands(CredentialStore& store) {
        }},
       {"llm_generate",
        {{"system", ArgType::Text}, {"prompt", ArgType::Text}, {"usePlatformKey", ArgType::Boolean}},
-       Execution::Background,
+       Execution::Long,
        [&store, text](const json& args) -> json {
          return llm_generate(store, shared_http_client(), text(args, "system"), text(args, "prompt"),
                              args.at("usePlatformKey").get<bool>());
        }},
       {"agent_generate",
        {{"url", ArgType::Text}, {"body", ArgType::Text}},
-       Execution::Background,
+       Execution::Long,
        [text](const json& args) -> json {
          return agent_generate(shared_http_client(), text(args, "url"), text(args, "body"));
        }},
