@@ -1,7 +1,8 @@
 // The page's house rules, checked by `npx eslint .` (scripts/test runs it): the Vue and
-// TypeScript recommended rules, and one of our own: views reach the platform only through
+// TypeScript recommended rules, and two of our own: views reach the platform only through
 // platform/client.ts, never through the bridge module below it, so that the client stays
-// the one place where tokens, caching and throttling are handled.
+// the one place where tokens, caching and throttling are handled; and no code reads the
+// browser globals that share their names with ordinary flags (closed, status, name, …).
 
 import { defineConfig, globalIgnores } from 'eslint/config';
 import pluginVue from 'eslint-plugin-vue';
@@ -28,6 +29,9 @@ export default defineConfig([
       'vue/max-attributes-per-line': 'off',
       'vue/singleline-html-element-content-newline': 'off',
       'vue/multiline-html-element-content-newline': 'off',
+      // Browser globals named like a module's own flags: a missing local of that name would
+      // silently read the window's instead (a board once tested window.closed for its own).
+      'no-restricted-globals': ['error', 'closed', 'status', 'name', 'length', 'event'],
     },
   },
   {

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
+import { todayDate } from '../time';
 import BoardView from './BoardView.vue';
 import { hostEvent, match, resetBoardHost, settle, type BoardPlatform } from './board-test-host';
 
@@ -59,6 +60,17 @@ describe('BoardView', () => {
     const board = await mountBoard('11');
     expect(board.get('.board-match-header__home').text()).toBe('主队甲');
     expect(board.emitted('update:selectId')).toEqual([[null]]);
+  });
+
+  it('lets a custom date go up to today, which moves on at midnight', async () => {
+    const board = await mountBoard();
+    await board.get('.board-range').setValue('custom');
+    const max = () => board.get('.board-date').attributes('max');
+    expect(max()).toBe(todayDate(Date.now()));
+    vi.setSystemTime(Date.now() + 24 * 3_600_000);
+    await settle(10_000);
+    expect(max()).toBe(todayDate(Date.now()));
+    expect(max()).not.toBe(todayDate(Date.now() - 24 * 3_600_000));
   });
 
   it('shows the idle banner after five minutes without input and leaves it on a key press', async () => {

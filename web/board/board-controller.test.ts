@@ -398,6 +398,21 @@ describe('date ranges', () => {
     expect(paths.some((p) => p.startsWith('/matches?status=NS'))).toBe(false);
     expect(state.matches.map((m) => m.id)).toEqual(['y2', 'y1']);
   });
+
+  it('changes nothing when a range answers after the board stopped', async () => {
+    setZone('UTC');
+    platform.live = [match('1', 'IN_PLAY', kickoff(30))];
+    const yesterday = new Date(Date.now() - 86_400_000).toISOString().slice(0, 10);
+    platform.byDate[yesterday] = [match('y1', 'FINISHED', `${yesterday} 10:00:00`)];
+    await startBoard();
+    const release = platform.hold('/matches?date=');
+    board.setRange('yesterday');
+    await settle(100);
+    board.stop();
+    release();
+    await settle(1_000);
+    expect(state.matches.map((m) => m.id)).toEqual(['1']);
+  });
 });
 
 describe('radar host', () => {

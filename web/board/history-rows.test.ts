@@ -65,6 +65,13 @@ describe('odds history rows', () => {
   });
 
   it.each([
+    ['no points', []],
+    ['only points without a selection', [point('Asian Handicap', 'Bet365', '2025-03-01 10:00:00', '[]')]],
+  ])('offers no chip at all with %s', (_name, points) => {
+    expect(historyChips(points, null)).toEqual([]);
+  });
+
+  it.each([
     [0.05, '+0.05', 'up'],
     [-0.1, '-0.10', 'down'],
     [0, '0.00', ''],

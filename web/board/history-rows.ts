@@ -32,6 +32,8 @@ export function historyChips(
   points: readonly SnapshotPoint[] | null | undefined,
   htPoints: readonly SnapshotPoint[] | null | undefined,
 ): HistoryChip[] {
+  // Nothing to choose among: the tab says "暂无盘口历史" alone.
+  if (buildLineHistory(points, null, htPoints).length === 0) return [];
   return [
     { market: null, name: '全部', count: null },
     ...marketsOf(points).map((market) => ({ market, name: chipName(market), count: buildLineHistory(points, market, htPoints).length })),

@@ -25,6 +25,7 @@ export function useBoard(selectId: () => string | number | null | undefined, onS
     return board.filtered(clock.value);
   });
   const leagues = computed(() => leagueChoices(state.matches));
+  const today = computed(() => todayDate(clock.value));
   const pinnedIds = computed(() => new Set(state.pins));
   const goalIds = computed(() => new Set(state.goalFlash));
   const mark = computed(() =>
@@ -64,5 +65,5 @@ export function useBoard(selectId: () => string | number | null | undefined, onS
     board.stop();
   });
 
-  return { state, board, filtered, leagues, pinnedIds, goalIds, mark, signedIn };
+  return { state, board, filtered, leagues, pinnedIds, goalIds, mark, signedIn, today };
 }
