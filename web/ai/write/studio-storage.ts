@@ -1,6 +1,6 @@
 // What the studio keeps in this computer's page storage: the matches each account has
 // written here (one article per account and match), the chosen template, the opening line
-// and the draft. (The consent to publish is kept by the writing services.)
+// and the draft, which the studio restores when it opens. (The consent to publish is kept by the writing services.)
 // Unreadable values count as absent; failing writes change nothing.
 
 import { readStored, writeStored } from '../../app/page-storage';
@@ -54,4 +54,18 @@ export function saveText(key: string, value: string): void {
 
 export function saveDraft(draft: WriteDraft): void {
   writeStored(DRAFT_KEY, JSON.stringify(draft));
+}
+
+/** The stored draft; null when absent or unreadable. */
+export function readDraft(): WriteDraft | null {
+  const raw = readObject(DRAFT_KEY);
+  if (typeof raw.matchId !== 'string' || raw.matchId === '') return null;
+  const text = (value: unknown) => (typeof value === 'string' ? value : '');
+  return {
+    matchId: raw.matchId,
+    market: text(raw.market),
+    selection: text(raw.selection),
+    reason: text(raw.reason),
+    priceCents: typeof raw.priceCents === 'number' ? raw.priceCents : 0,
+  };
 }

@@ -1,7 +1,8 @@
 // The match field and the list under it: typing sets the query and opens the list, the lists
 // reload 300 ms after the last change, leaving the field closes the list 120 ms later (so a
 // press on a row still lands), and a press on a row selects that match unless the account
-// has written it. The timers go with the studio.
+// has written it. While the studio is locked (a generation runs on the selected match) the
+// selection cannot change. The timers go with the studio.
 
 import { computed, onScopeDispose, reactive, ref, watch, type Ref } from 'vue';
 import { getAccessToken } from '../../platform/client';
@@ -20,10 +21,12 @@ export const BLUR_CLOSE_MS = 120;
 
 export interface PickerHooks {
   written: Ref<Set<string>>;
+  /** While true, typing and choosing change nothing. */
+  locked: Readonly<Ref<boolean>>;
   onError(text: string): void;
 }
 
-export function useMatchPicker({ written, onError }: PickerHooks) {
+export function useMatchPicker({ written, locked, onError }: PickerHooks) {
   const state = reactive({
     searchText: '',
     query: '',
@@ -84,7 +87,12 @@ export function useMatchPicker({ written, onError }: PickerHooks) {
     },
   );
 
+  watch(locked, (now) => {
+    if (now) state.listOpen = false;
+  });
+
   function type(text: string): void {
+    if (locked.value) return;
     state.searchText = text;
     state.query = text;
     state.listOpen = true;
@@ -93,7 +101,7 @@ export function useMatchPicker({ written, onError }: PickerHooks) {
   function focus(): void {
     if (blurTimer !== null) clearTimeout(blurTimer);
     blurTimer = null;
-    state.listOpen = true;
+    state.listOpen = !locked.value;
   }
 
   function blur(): void {
@@ -110,6 +118,7 @@ export function useMatchPicker({ written, onError }: PickerHooks) {
 
   /** A press on a row: refused for a written match, else selected. */
   function choose(match: Match): boolean {
+    if (locked.value) return false;
     if (written.value.has(String(match.id))) {
       onError(WRITTEN_ERROR);
       return false;
@@ -137,5 +146,5 @@ export function useMatchPicker({ written, onError }: PickerHooks) {
     if (blurTimer !== null) clearTimeout(blurTimer);
   });
 
-  return { state, rows, selected, upcoming, load, type, focus, blur, close, choose, select, clearSelection };
+  return { state, rows, selected, upcoming, topLeague, load, type, focus, blur, close, choose, select, clearSelection };
 }

@@ -2,7 +2,9 @@
 // with its generation, data digest and quant reasons, the templates and style learning, the
 // consent to publish, the preview and the copy. The match field, the odds reference and the
 // message line are composables of their own; this one ties them together and owns the
-// quant-pick listener.
+// quant-pick listener. A generation belongs to the page, not to the studio (see
+// article-generation): while one runs, the match, the pick and the body it rests on are
+// locked, and a studio opened meanwhile or afterwards takes up the draft it left.
 
 import { computed, nextTick, onScopeDispose, reactive, ref, watch } from 'vue';
 import { api, currentSession, getAccessToken, refreshSession } from '../../platform/client';
@@ -15,6 +17,7 @@ import {
   addCustomTemplate,
   AGENT_UNAVAILABLE_TEXT,
   CLOUD_PRICE_CENTS,
+  type CloudArticleFields,
   fetchCloudTemplate,
   learnStyle,
   listTemplates,
@@ -26,26 +29,28 @@ import {
   templateStyle,
   writeSyncConsent,
 } from '../prompt';
+import { elapsedSeconds, generation, runGeneration } from './article-generation';
 import { copyText } from './copy-text';
 import { takeAnnouncedPick, QUANT_PICK_EVENT } from './pick-inbox';
 import { resolvePick } from './quant-apply';
 import {
-  markWritten,
   OPENING_LINE_KEY,
+  readDraft,
   readText,
   saveDraft,
   saveText,
   TEMPLATE_ID_KEY,
   writtenMatches,
 } from './studio-storage';
-import { appendParagraph, bodyOfArticle, errorText, generateButton, generationMessage, previewText } from './studio-texts';
+import { appendParagraph, errorText, generateButton, previewText } from './studio-texts';
 import { useMatchPicker } from './use-match-picker';
 import { useOddsReference } from './use-odds-reference';
 import { useStudioMessage } from './use-studio-message';
-import { lineOfPick, marketLabel, MARKETS, selectionLabelOf } from './write-markets';
+import { isMarketKey, lineOfPick, marketLabel, MARKETS, selectionLabelOf, selectionOf } from './write-markets';
 
 export const BUILTIN_TEMPLATE_ID = 'veteran';
 export const MY_TEMPLATE_NAME = '我的模版';
+export const PICK_WHILE_GENERATING_TEXT = '正在生成文章，量化首选未带入；生成结束后请重新带入';
 
 // The last pick applied in this page, so that reopening the studio never applies it twice.
 let lastAppliedTs: number | null = null;
@@ -54,7 +59,8 @@ export function useWriteStudio() {
   const account = currentSession()?.account ?? '';
   const { message, ok, error } = useStudioMessage();
   const written = ref(writtenMatches(account));
-  const picker = useMatchPicker({ written, onError: error });
+  const generating = computed(() => generation.job !== null);
+  const picker = useMatchPicker({ written, locked: generating, onError: error });
   const reference = useOddsReference();
   const templates = ref(listTemplates());
 
@@ -66,7 +72,6 @@ export function useWriteStudio() {
     openingLine: readText(OPENING_LINE_KEY) ?? '',
     consent: readSyncConsent(account),
     pick: readCarriedPick(readStored(QUANT_PICK_STORAGE_KEY)) as CarriedPick | null,
-    generating: false,
     inserting: false,
     learning: false,
     styleOpen: false,
@@ -75,6 +80,11 @@ export function useWriteStudio() {
   // While a quant pick is applied, the watchers below leave market, selection and body alone.
   let applying = false;
   let disposed = false;
+
+  // The clock of the elapsed-time line; it ticks only while a generation runs.
+  const now = ref(Date.now());
+  let ticker: ReturnType<typeof setInterval> | null = null;
+  const elapsed = computed(() => (generation.job ? elapsedSeconds(generation.job, now.value) : 0));
 
   const match = picker.selected;
   const matchId = computed(() => picker.state.selectedId);
@@ -87,7 +97,7 @@ export function useWriteStudio() {
       market: state.market,
       selection: state.selection,
       written: isWritten.value,
-      generating: state.generating,
+      generating: generating.value,
     }),
   );
   const pickReasons = computed(() => state.pick?.reasonsText ?? '');
@@ -141,46 +151,94 @@ export function useWriteStudio() {
   async function generate(): Promise<void> {
     const picked = match.value;
     if (!generateState.value.enabled || !picked) return;
-    state.generating = true;
-    try {
+    const fields: Omit<CloudArticleFields, 'token'> = {
+      account,
+      matchId: String(picked.id),
+      market: state.market,
+      selection: state.selection,
+      marketLabel: marketLabel(state.market),
+      selectionLabel: selectionLabelOf(state.market, state.selection, line.value),
+      handicapLine: line.value,
+      priceCents: CLOUD_PRICE_CENTS,
+      quantNote: state.pick && state.pick.matchId === String(picked.id) ? state.pick.reasonsText : '',
+      style: templateStyle(state.templateId),
+    };
+    const consent = state.consent;
+    const job = {
+      account,
+      match: picked,
+      market: state.market,
+      selection: state.selection,
+      openingLine: state.openingLine,
+      startedAt: Date.now(),
+    };
+    await runGeneration(job, async () => {
       const base = await resolveAgentBase();
       if (!base) throw new Error(AGENT_UNAVAILABLE_TEXT);
       await refreshSession().catch(() => null);
       const token = (await getAccessToken().catch(() => null)) ?? '';
-      const reply = await requestCloudArticle(
-        base,
-        {
-          account,
-          matchId: String(picked.id),
-          token,
-          market: state.market,
-          selection: state.selection,
-          marketLabel: marketLabel(state.market),
-          selectionLabel: selectionLabelOf(state.market, state.selection, line.value),
-          handicapLine: line.value,
-          priceCents: CLOUD_PRICE_CENTS,
-          quantNote: state.pick && state.pick.matchId === String(picked.id) ? state.pick.reasonsText : '',
-          style: templateStyle(state.templateId),
-        },
-        state.consent,
-      );
-      if (disposed) return;
-      state.body = bodyOfArticle(reply.article, state.openingLine);
-      if (account) markWritten(account, String(picked.id));
-      written.value = writtenMatches(account);
-      const outcome = generationMessage(reply);
-      if (outcome.kind === 'ok') ok(outcome.text);
-      else error(outcome.text);
-    } catch (failure) {
-      error(errorText(failure));
-    } finally {
-      state.generating = false;
+      return requestCloudArticle(base, { ...fields, token }, consent);
+    });
+  }
+
+  /** A finished generation: its article goes into the body when this studio shows its match. */
+  function takeOutcome(): void {
+    const outcome = generation.outcome;
+    if (!outcome || outcome.shown) return;
+    outcome.shown = true;
+    written.value = writtenMatches(account);
+    if (outcome.body !== null && matchId.value === outcome.matchId) state.body = outcome.body;
+    if (outcome.message.kind === 'ok') ok(outcome.message.text);
+    else error(outcome.message.text);
+  }
+
+  watch(() => generation.outcome?.seq, takeOutcome);
+  watch(
+    generating,
+    (running) => {
+      if (ticker !== null) clearInterval(ticker);
+      ticker = null;
+      now.value = Date.now();
+      if (running) ticker = setInterval(() => (now.value = Date.now()), 1_000);
+    },
+    { immediate: true },
+  );
+
+  /** Selects a match with its market, selection and (when given) body, leaving the watchers' clearing out. */
+  async function preset(picked: Match, market: string, selection: string, body?: string): Promise<void> {
+    applying = true;
+    picker.select(picked);
+    state.market = market;
+    state.selection = selection;
+    if (body !== undefined) state.body = body;
+    await nextTick();
+    applying = false;
+  }
+
+  /**
+   * On opening: the running generation's match and pick, else the stored draft's, when its
+   * match is still upcoming. The body comes back with it.
+   */
+  async function restoreDraft(): Promise<void> {
+    const draft = readDraft();
+    const job = generation.job;
+    if (job) {
+      const body = draft && draft.matchId === String(job.match.id) ? draft.reason : undefined;
+      await preset(job.match, job.market, job.selection, body);
+      return;
     }
+    // Nothing to restore, or the analyst has chosen a match while the lists were loading.
+    if (!draft || picker.state.selectedId !== null) return;
+    const listed = [...picker.upcoming.value, ...picker.topLeague.value].find((row) => String(row.id) === draft.matchId);
+    const found = listed ?? (await readMatch(draft.matchId).catch(() => null));
+    if (disposed || !found || typeof found !== 'object' || (found.status && found.status !== 'NS')) return;
+    const market = isMarketKey(draft.market) ? draft.market : '';
+    await preset(found, market, market ? selectionOf(market, draft.selection) : '', draft.reason);
   }
 
   async function insertData(): Promise<void> {
     const picked = match.value;
-    if (!picked || state.inserting) return;
+    if (!picked || state.inserting || generating.value) return;
     state.inserting = true;
     try {
       const { gatherContext } = await loadArticleModule();
@@ -195,7 +253,7 @@ export function useWriteStudio() {
   }
 
   function insertReasons(): void {
-    if (!pickReasons.value) return;
+    if (!pickReasons.value || generating.value) return;
     state.body = appendParagraph(state.body, pickReasons.value);
     ok('已插入量化理由（保留原有正文）');
   }
@@ -208,16 +266,17 @@ export function useWriteStudio() {
   async function applyPick(): Promise<void> {
     state.pick = readCarriedPick(readStored(QUANT_PICK_STORAGE_KEY));
     const pick = state.pick;
+    if (generating.value) {
+      if (pick && pick.ts !== lastAppliedTs) error(PICK_WHILE_GENERATING_TEXT);
+      return;
+    }
     const applied = await resolvePick(pick, lastAppliedTs, picker.upcoming.value, readMatch);
     if (disposed) return;
-    if (applied) {
-      applying = true;
-      picker.select(applied.match);
-      state.market = applied.market;
-      state.selection = applied.selection;
+    if (applied && generating.value) {
+      error(PICK_WHILE_GENERATING_TEXT);
+    } else if (applied) {
       lastAppliedTs = applied.ts;
-      await nextTick();
-      applying = false;
+      await preset(applied.match, applied.market, applied.selection);
       ok('已带入量化首选：比赛/玩法/选项已预选');
     } else if (pick && pick.ts !== lastAppliedTs) {
       error('量化理由已就绪；该场暂不可取（网络或权限）');
@@ -271,12 +330,17 @@ export function useWriteStudio() {
       .then((base) => fetchCloudTemplate(base))
       .catch(() => null);
     await picker.load();
+    if (disposed) return;
+    await restoreDraft();
+    if (disposed) return;
+    takeOutcome();
     // The shell opens the studio in answer to a carried pick, after the event has passed.
     if (!disposed && takeAnnouncedPick()) await applyPick();
   }
 
   onScopeDispose(() => {
     disposed = true;
+    if (ticker !== null) clearInterval(ticker);
     window.removeEventListener(QUANT_PICK_EVENT, onQuantPick);
     reference.cancel();
   });
@@ -292,6 +356,8 @@ export function useWriteStudio() {
     line,
     selectionChoices,
     generateState,
+    generating,
+    elapsed,
     pickReasons,
     pickIsThisMatch,
     preview,
