@@ -1,6 +1,7 @@
 // The orders view's state: one list per sub-tab, loaded when first shown and page by page
 // after, and the one refund form that may be open. A late reply for a view that has gone
-// is dropped.
+// is dropped; a refund answered after the user moved to the other tab still updates the
+// list of the order it was for, and leaves a form opened since alone.
 
 import { getCurrentScope, onScopeDispose, reactive, watch } from 'vue';
 import { describeAccountError } from '../platform/client';
@@ -100,16 +101,17 @@ export function useOrders(initialTab: OrderTab = 'content') {
       form.error = REFUND_REASON_SHORT_TEXT;
       return;
     }
+    const tab = state.tab;
     form.busy = true;
     form.error = '';
     try {
       const updated = await applyRefund(form.orderNo, form.category, reason);
       if (closed) return;
-      const list = state.lists[state.tab];
+      const list = state.lists[tab];
       if (updated) list.records = list.records.map((r) => (r.orderNo === updated.orderNo ? updated : r));
-      closeRefund();
+      if (state.refund === form) closeRefund();
       state.notice = REFUND_SUBMITTED_TEXT;
-      if (!updated) void load(state.tab);
+      if (!updated) void load(tab);
     } catch (error) {
       if (!closed) form.error = describeAccountError(error);
     } finally {
