@@ -377,6 +377,19 @@ describe('bookmaker filter', () => {
     expect(Object.keys(state.coverage).sort()).toEqual(['n0', 'n1', 'n3', 'n4', 'n5']);
     expect(board.filtered().map((m) => m.id)).toEqual(['n0', 'n1', 'n3', 'n4', 'n5']);
   });
+
+  it('covers the matches listed after it was chosen', async () => {
+    platform.upcoming = [match('n0', 'NS', kickoff(-60))];
+    await startBoard();
+    board.setBookmaker('Crown');
+    // Past the client's read cache, so that the next load sees the new match.
+    await settle(11_000);
+    expect(board.filtered().map((m) => m.id)).toEqual(['n0']);
+    platform.upcoming = [...platform.upcoming, match('n1', 'NS', kickoff(-90))];
+    board.refresh();
+    await settle(5_000);
+    expect(board.filtered().map((m) => m.id)).toEqual(['n0', 'n1']);
+  });
 });
 
 describe('date ranges', () => {

@@ -93,6 +93,8 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     onListed() {
       keepSelection();
       applyPendingSelect();
+      // A bookmaker filter covers the matches listed after it was chosen too.
+      if (state.bookmakerFilter) void loadCoverage();
       checkWanted();
     },
   });
