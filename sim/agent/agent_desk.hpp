@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "net/reply.hpp"
+#include "net/reply_gate.hpp"
 
 namespace gscope::standin {
 
@@ -33,6 +34,7 @@ enum class generate_mode {
   code_error,    // {"code": 1} without a message
   http404,       // 404 with a short text body
   non_json_200,  // 200 with a body that is not JSON
+  http401_echoes_token,  // 401 whose text quotes the session token of the request
 };
 
 // How the agent's /templates answers.
@@ -46,6 +48,9 @@ struct agent_desk {
   chat_mode chat = chat_mode::normal;
   generate_mode generate = generate_mode::normal;
   templates_mode templates = templates_mode::normal;
+
+  // /generate replies held back by the test control until it lets them go.
+  reply_gate generate_gate;
 
   // Accounts and matches that already had a first article ("base"); later ones are rewrites.
   std::set<std::pair<std::string, std::string>> written;

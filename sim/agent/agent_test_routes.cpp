@@ -39,12 +39,13 @@ constexpr std::array<std::pair<std::string_view, chat_mode>, 8> chat_modes{{
     {"http401EchoesKey", chat_mode::http401_echoes_key},
 }};
 
-constexpr std::array<std::pair<std::string_view, generate_mode>, 5> generate_modes{{
+constexpr std::array<std::pair<std::string_view, generate_mode>, 6> generate_modes{{
     {"normal", generate_mode::normal},
     {"unpublished", generate_mode::unpublished},
     {"codeError", generate_mode::code_error},
     {"http404", generate_mode::http404},
     {"nonJson200", generate_mode::non_json_200},
+    {"http401EchoesToken", generate_mode::http401_echoes_token},
 }};
 
 constexpr std::array<std::pair<std::string_view, templates_mode>, 3> templates_modes{{
@@ -90,7 +91,7 @@ route_handler set_agent_mode(std::shared_ptr<agent_desk> desk) {
     }
     if (!generate)
       co_return test_bad_request(
-          "generate 须为 normal、unpublished、codeError、http404 或 nonJson200");
+          "generate 须为 normal、unpublished、codeError、http404、nonJson200 或 http401EchoesToken");
     if (!templates) co_return test_bad_request("templates 须为 normal、empty 或 codeError");
     desk->generate = *generate;
     desk->templates = *templates;
@@ -108,9 +109,26 @@ route_handler recorded_requests(std::shared_ptr<agent_desk> desk) {
   };
 }
 
-// Back to a fresh service: normal modes, empty logs, no article written yet.
+// POST {"generate": bool}: true holds every /generate reply (after its request is logged)
+// until a false lets them all go.
+route_handler hold_replies(std::shared_ptr<agent_desk> desk) {
+  return [desk](request_context& ctx) -> asio::awaitable<reply> {
+    auto body = json_object_body(ctx.req);
+    auto generate = body ? body->find("generate") : json::iterator{};
+    if (!body || generate == body->end() || !generate->is_boolean())
+      co_return test_bad_request("generate 须为布尔值");
+    if (generate->get<bool>())
+      desk->generate_gate.hold();
+    else
+      desk->generate_gate.release();
+    co_return envelope_ok(json{{"generate", desk->generate_gate.holding()}});
+  };
+}
+
+// Back to a fresh service: normal modes, empty logs, no article written yet, nothing held.
 route_handler reset(std::shared_ptr<agent_desk> desk) {
   return [desk](request_context&) -> asio::awaitable<reply> {
+    desk->generate_gate.release();
     *desk = agent_desk{};
     co_return envelope_ok(modes_of(*desk));
   };
@@ -122,6 +140,7 @@ void add_agent_test_routes(router& routes, std::shared_ptr<agent_desk> desk) {
   add_test_route(routes, http::verb::post, "/__test/model/mode", set_chat_mode(desk));
   add_test_route(routes, http::verb::post, "/__test/agent/mode", set_agent_mode(desk));
   add_test_route(routes, http::verb::get, "/__test/agent/requests", recorded_requests(desk));
+  add_test_route(routes, http::verb::post, "/__test/agent/hold", hold_replies(desk));
   add_test_route(routes, http::verb::post, "/__test/agent/reset", reset(desk));
 }
 

@@ -107,6 +107,7 @@ asio::awaitable<reply> generate(request_context& ctx, agent_desk& desk) {
       entry["token"] = "***";
     agent_desk::remember(desk.generate_requests, std::move(entry));
   }
+  co_await desk.generate_gate.wait();
   switch (desk.generate) {
     case generate_mode::code_error:
       co_return json_reply(http::status::ok, json{{"code", 1}});
@@ -115,6 +116,10 @@ asio::awaitable<reply> generate(request_context& ctx, agent_desk& desk) {
                             "404 page not found");
     case generate_mode::non_json_200:
       co_return bytes_reply(http::status::ok, "text/plain; charset=utf-8", "稿件生成中，请稍后");
+    case generate_mode::http401_echoes_token:
+      co_return bytes_reply(
+          http::status::unauthorized, "text/plain; charset=utf-8",
+          "token rejected: " + (body ? text_member(*body, "token").value_or("") : ""));
     case generate_mode::normal:
     case generate_mode::unpublished:
       break;

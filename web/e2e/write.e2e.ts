@@ -3,7 +3,9 @@
 // carried from the board's quant tab preselects an upcoming match, one press has the agent
 // write and publish the article, the preview shows it and the copy puts it on the clipboard;
 // the match is then written and cannot be picked again on this computer. The analyst can
-// refuse publishing, and style learning adds "我的模版". Pictures go to
+// refuse publishing, and style learning adds "我的模版". A generation held at the agent
+// keeps its match, pick and body locked, and outlives the studio when the analyst switches
+// tabs: the article and the written mark are there when the studio opens again. Pictures go to
 // GSCOPE_SCREENSHOT_DIR when set (docs/screenshots keeps the reviewed ones), else beside
 // the other test results.
 
@@ -112,6 +114,27 @@ async function generateRequests(s: HostStack): Promise<GenerateRequest[]> {
   return body.data.generate;
 }
 
+/** While on, the agent holds every /generate reply (after logging its request) until it is turned off. */
+async function holdGenerate(s: HostStack, on: boolean): Promise<void> {
+  expect((await standin(s, 'POST', '/__test/agent/hold', { body: { generate: on } })).status).toBe(200);
+}
+
+async function writtenHere(page: Page, account: string): Promise<string[]> {
+  return page.evaluate((name) => JSON.parse(localStorage.getItem('aa-written-matches') ?? '{}')[name] ?? [], account);
+}
+
+/** Opens the studio and chooses the match and the pick from the lists. */
+async function choosePick(page: Page, match: MatchRecord, market: string, selection: string): Promise<void> {
+  await navTab(page, '写分析').click();
+  await matchField(page).fill(displayName(match.homeTeamName, match.homeTeamNameI18n));
+  const row = page.locator(`.write-match__row[data-match-id="${match.id}"]`);
+  await expect(row).toBeVisible({ timeout: 15_000 });
+  await row.click();
+  await expect(matchField(page)).toHaveValue(title(match));
+  await page.getByLabel('玩法').selectOption(market);
+  await page.getByLabel('选项').selectOption(selection);
+}
+
 async function openAsExpert(page: Page): Promise<void> {
   await page.setViewportSize({ width: 1280, height: 820 });
   await openApp(page, stack());
@@ -198,10 +221,13 @@ test('a carried quant pick is written, published, previewed and copied; the matc
   await picture(page, 'write-generated');
   expect(await layoutFaults(page)).toEqual([]);
 
-  // Anew: the written match is out of the top-league list, comes back only as the platform's
-  // search result, and cannot be picked.
+  // Anew: the draft comes back with the written match; the match is out of the top-league
+  // list, comes back only as the platform's search result, and cannot be picked again.
   await openApp(page, stack());
   await navTab(page, '写分析').click();
+  await expect(matchField(page)).toHaveValue(title(match!));
+  await expect(page.getByLabel('分析正文')).toHaveValue(`${body}\n\n${carried.reasonsText}`);
+  await expect(generateButton(page)).toHaveText('本场已写');
   await matchField(page).click();
   await expect(page.locator('.write-match__row').first()).toBeVisible({ timeout: 15_000 });
   await expect(page.locator(`.write-match__row[data-match-id="${match!.id}"]`)).toHaveCount(0);
@@ -210,7 +236,72 @@ test('a carried quant pick is written, published, previewed and copied; the matc
   await expect(row).toBeVisible({ timeout: 15_000 });
   await row.click();
   await expect(message(page)).toHaveText('本场已写过（每账号每场一次）');
-  await expect(page.locator('.write-preview__empty')).toHaveText('选择比赛后生成预览');
+  await expect(preview(page)).toHaveText(shown!);
+  expect(await generateRequests(stack())).toHaveLength(1);
+});
+
+test('while the agent writes, the match, the pick and the body it rests on are locked, and the article lands on that match', async ({ page }) => {
+  const [match, other] = await upcomingTopMatches(stack());
+  await openAsExpert(page);
+  await choosePick(page, match!, 'WIN_DRAW_WIN', 'HOME');
+  await holdGenerate(stack(), true);
+  await generateButton(page).click();
+  await expect.poll(async () => (await generateRequests(stack())).length).toBe(1);
+
+  await expect(generateButton(page)).toHaveText('生成中…');
+  await expect(page.locator('[data-write="elapsed"]')).toContainText('（最长 200 秒）');
+  await expect(matchField(page)).toBeDisabled();
+  await expect(page.getByLabel('玩法')).toBeDisabled();
+  await expect(page.getByLabel('选项')).toBeDisabled();
+  await expect(page.getByLabel('分析正文')).not.toBeEditable();
+  await expect(page.getByRole('button', { name: '插入数据' })).toBeDisabled();
+  // Another match cannot be put in through the field either.
+  await matchField(page).fill(displayName(other!.homeTeamName, other!.homeTeamNameI18n), { force: true }).catch(() => null);
+  await expect(matchField(page)).toHaveValue(title(match!));
+  await expect(page.locator('.write-match__list')).toHaveCount(0);
+
+  await holdGenerate(stack(), false);
+  await expect(message(page)).toHaveText('云端首篇生成完成并已上架（base）', { timeout: 20_000 });
+  const body = await page.getByLabel('分析正文').inputValue();
+  expect(body).toContain(displayName(match!.awayTeamName, match!.awayTeamNameI18n));
+  await expect(preview(page)).toContainText(`【比赛】${title(match!)}`);
+  await expect(page.getByLabel('分析正文')).toBeEditable();
+  await expect(matchField(page)).toBeEnabled();
+  expect(await writtenHere(page, accounts.expert.account)).toEqual([match!.id]);
+});
+
+test('an article still being written when the analyst leaves the studio is kept, marked written and shown when the studio opens again', async ({ page }) => {
+  const [, match] = await upcomingTopMatches(stack());
+  await openAsExpert(page);
+  await choosePick(page, match!, 'TOTAL_GOALS', 'OVER');
+  await holdGenerate(stack(), true);
+  await generateButton(page).click();
+  await expect.poll(async () => (await generateRequests(stack())).length).toBe(1);
+
+  // Away and back while it runs: the studio shows the running generation on its match.
+  await navTab(page, '看盘').click();
+  await expect(studio(page)).toHaveCount(0);
+  await navTab(page, '写分析').click();
+  await expect(matchField(page)).toHaveValue(title(match!));
+  await expect(page.getByLabel('玩法')).toHaveValue('TOTAL_GOALS');
+  await expect(page.getByLabel('选项')).toHaveValue('OVER');
+  await expect(generateButton(page)).toHaveText('生成中…');
+  await expect(matchField(page)).toBeDisabled();
+
+  // Away again; the reply arrives while no studio is open.
+  await navTab(page, '看盘').click();
+  await expect(studio(page)).toHaveCount(0);
+  await holdGenerate(stack(), false);
+  await expect.poll(() => writtenHere(page, accounts.expert.account), { timeout: 20_000 }).toEqual([match!.id]);
+
+  await navTab(page, '写分析').click();
+  await expect(matchField(page)).toHaveValue(title(match!));
+  await expect(message(page)).toHaveText('云端首篇生成完成并已上架（base）');
+  await expect(generateButton(page)).toHaveText('本场已写');
+  await expect(generateButton(page)).toBeDisabled();
+  const body = await page.getByLabel('分析正文').inputValue();
+  expect(body).toContain(displayName(match!.awayTeamName, match!.awayTeamNameI18n));
+  await expect(preview(page)).toContainText(`【推荐】大小球 · 大`);
   expect(await generateRequests(stack())).toHaveLength(1);
 });
 
