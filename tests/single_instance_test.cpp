@@ -2,12 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
+#include "build_settings.hpp"
 #include "single_instance.hpp"
 
 namespace gscope {
@@ -35,6 +44,21 @@ class SingleInstanceTest : public ::testing::Test {
       }
     }
     return child;
+  }
+
+  // Like wait_for, but gives up after `limit` (killing the child): -2.
+  static int wait_at_most(pid_t child, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return -2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   static int wait_for(pid_t child) {
@@ -73,6 +97,30 @@ TEST_F(SingleInstanceTest, AStaleSocketOfACrashedInstanceIsReplaced) {
   ASSERT_EQ(wait_for(crashed), 0);
   auto [outcome, instance] = SingleInstance::acquire();
   EXPECT_EQ(outcome, SingleInstance::Outcome::First);
+}
+
+// A first instance that is stopped (or hung) never accepts: a later launch must say so
+// within seconds instead of waiting for it, whether its connection queue has room or not.
+TEST_F(SingleInstanceTest, AnInstanceThatDoesNotAnswerIsReportedNotWaitedFor) {
+  for (bool queue_full : {false, true}) {
+    SCOPED_TRACE(queue_full ? "connection queue full" : "connection queue with room");
+    auto [outcome, first] = SingleInstance::acquire();
+    ASSERT_EQ(outcome, SingleInstance::Outcome::First);
+    std::vector<UniqueFd> queued;
+    for (int i = 0; queue_full && i < 16; ++i) {
+      UniqueFd knocker(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, (folder_ / (std::string(build::bundle_identifier) + ".sock")).c_str(),
+                   sizeof address.sun_path - 1);
+      if (::connect(knocker.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+      queued.push_back(std::move(knocker));
+    }
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_at_most(launch_second(), std::chrono::seconds(60)), 2);
+    std::printf("the launch gave up after %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "single_instance.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -36,17 +37,34 @@ sockaddr_un address_of(const std::filesystem::path& path) {
   return address;
 }
 
-// Asks the running instance to show itself. True once it has answered.
-bool hand_over(const std::filesystem::path& socket_path) {
-  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+using Clock = std::chrono::steady_clock;
+
+// How long a later launch waits for the running instance in all before it says that it
+// does not answer (a stopped or hung instance must not keep the launch waiting unseen).
+constexpr auto hand_over_limit = std::chrono::seconds(5);
+
+// Waits until `fd` is ready for `events` or `deadline` passes.
+bool ready_before(int fd, short events, Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  pollfd wanted{fd, events, 0};
+  return left > 0 && ::poll(&wanted, 1, static_cast<int>(left)) == 1 && (wanted.revents & events) != 0;
+}
+
+// Asks the running instance to show itself. True once it has answered, all before
+// `deadline`: the connection is made without blocking, since a connect to an instance
+// that stopped accepting would otherwise wait for as long as it stays stopped.
+bool hand_over(const std::filesystem::path& socket_path, Clock::time_point deadline) {
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket) return false;
   sockaddr_un address = address_of(socket_path);
-  if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
-  timeval wait{2, 0};
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  if (::write(socket.get(), knock.data(), knock.size()) != static_cast<ssize_t>(knock.size())) return false;
+  if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    // A full backlog answers EAGAIN at once: the instance is not taking connections.
+    if (errno != EINPROGRESS || !ready_before(socket.get(), POLLOUT, deadline)) return false;
+  }
+  if (::send(socket.get(), knock.data(), knock.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(knock.size()))
+    return false;
   char reply[8] = {};
-  return ::read(socket.get(), reply, sizeof reply) > 0;
+  return ready_before(socket.get(), POLLIN, deadline) && ::read(socket.get(), reply, sizeof reply) > 0;
 }
 
 UniqueFd listen_on(const std::filesystem::path& socket_path) {
@@ -86,16 +104,17 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
   if (!lock) throw system_failure("single instance lock " + lock_path.native());
 
   // The running instance may hold the lock but not listen yet; knock for a short while.
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  const auto deadline = Clock::now() + hand_over_limit;
+  do {
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
       UniqueFd listener = listen_on(socket_path);
       // The constructor is private, so make_unique cannot reach it.
       return {Outcome::First,
               std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), std::move(listener), socket_path))};
     }
-    if (hand_over(socket_path)) return {Outcome::HandedOver, nullptr};
+    if (hand_over(socket_path, deadline)) return {Outcome::HandedOver, nullptr};
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  } while (Clock::now() < deadline);
   throw std::runtime_error("another instance holds " + lock_path.native() + " but does not answer");
 }
 

@@ -80,6 +80,18 @@ check "first instance stays" app_alive
 check "second launch restores the minimised main window" wait_for 10 window_shown
 check "no second main window" test "$(xdotool search --name "^$title\$" | wc -l)" -le 1
 
+# A first instance that is stopped cannot answer: a later launch says so and ends non-zero
+# instead of waiting unseen for as long as it stays stopped (the limit is a guard only).
+kill -STOP "$app_pid"
+timeout 60 "$app" >"$out/stopped-first-launch.log" 2>&1
+stopped_code=$?
+kill -CONT "$app_pid"
+check "launch beside a stopped instance ends on its own" test "$stopped_code" -ne 124
+check "launch beside a stopped instance exits non-zero" test "$stopped_code" -ne 0
+check "launch beside a stopped instance says it does not answer" \
+  grep -q "another instance holds .* but does not answer" "$out/stopped-first-launch.log"
+check "first instance serves on after it is resumed" app_alive
+
 wmctrl -c "$title"
 check "closing main ends the application" wait_for 10 app_gone
 wait "$app_pid"
