@@ -241,5 +241,16 @@ TEST_F(ModelGatewayTest, TheAgentReplyIsReturnedUnreadUnlessItIsAnError) {
   EXPECT_EQ(recorded()["generate"].back().dump(), request);
 }
 
+// The studio's request carries the session token; an agent that quotes it in its error page
+// must not put it into the text the page shows.
+TEST_F(ModelGatewayTest, TheSessionTokenNeverReachesAnAgentErrorText) {
+  const std::string token = "session-token-7731-secret";
+  json request{{"account", "expert"}, {"matchId", "none"}, {"token", token}, {"consent", true}};
+  set_agent_mode("http401EchoesToken");
+  Outcome outcome = run("agent_generate", {{"url", standin_.base_url() + "/generate"}, {"body", request.dump()}});
+  ASSERT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.error, "云 agent HTTP 401: token rejected: ***");
+}
+
 }  // namespace
 }  // namespace gscope

@@ -45,9 +45,18 @@ LlmConfig load_config(CredentialStore& store) {
 // A service may quote the key it was sent in its error page (some do, for a refused key);
 // the key must still never reach an error text.
 std::string without_key(std::string text, const std::string& key) {
+  if (key.empty()) return text;
   for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 3))
     text.replace(at, key.size(), "***");
   return text;
+}
+
+// The `token` of an agent request body; "" when there is none (then nothing is hidden).
+std::string session_token_of(const std::string& body) {
+  json request = json::parse(body, nullptr, false);
+  if (!request.is_object()) return {};
+  auto token = request.find("token");
+  return token != request.end() && token->is_string() ? token->get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -87,10 +96,17 @@ std::string llm_generate(CredentialStore& store, HttpClient& client, std::string
 std::string agent_generate(HttpClient& client, const std::string& url, const std::string& body) {
   HttpRequest request{"POST", url, {{"Content-Type", "application/json"}}, body};
   HttpResult result = client.send(request, agent_time_limit);
-  const HttpResponse& response = reply_or_throw(result, "云 agent 请求: ", "云 agent 读取: ");
-  std::string text = to_utf8_lossy(response.body);
-  throw_on_error_status(response.status, text, "云 agent HTTP ");
-  return text;
+  // The request carries the session token, which an agent may quote in its error page.
+  std::string token = session_token_of(body);
+  try {
+    const HttpResponse& response = reply_or_throw(result, "云 agent 请求: ", "云 agent 读取: ");
+    std::string text = to_utf8_lossy(response.body);
+    if (response.status >= 400)
+      throw_on_error_status(response.status, without_key(std::move(text), token), "云 agent HTTP ");
+    return text;
+  } catch (const CommandError& error) {
+    throw CommandError(without_key(error.what(), token));
+  }
 }
 
 std::vector<CommandSpec> model_commands(CredentialStore& store) {
