@@ -1,7 +1,8 @@
 // The updater end to end against the stand-in's update server: a signed package replaces a
 // copy of a small program in a temporary folder (never this build's own binary) by an atomic
 // rename, with its download steps reported; every refusal leaves the program and its folder
-// exactly as they were; a folder that cannot be written fails before anything is fetched.
+// exactly as they were; a folder that cannot be written fails before anything is fetched. A
+// server that moved its files is followed, a few hops at most.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -63,12 +64,13 @@ class UpdateInstallTest : public ::testing::Test {
   }
 
   // Publishes the manifest for `version` with `signature` (the package's .minisig text).
-  void publish(const std::string& version, const std::string& signature) {
+  void publish(const std::string& version, const std::string& signature,
+               const std::string& url = "GOALSCOPE-CN-0.7.0") {
     nlohmann::json manifest = {{"version", version},
                                {"notes", "赛程面板更快"},
                                {"platforms",
-                                {{"linux-x86_64", {{"url", "GOALSCOPE-CN-0.7.0"}, {"signature", signature}}},
-                                 {"linux-aarch64", {{"url", "GOALSCOPE-CN-0.7.0"}, {"signature", signature}}}}}};
+                                {{"linux-x86_64", {{"url", url}, {"signature", signature}}},
+                                 {"linux-aarch64", {{"url", url}, {"signature", signature}}}}}};
     write_text(served_ / "manifest.json", manifest.dump());
   }
 
@@ -78,9 +80,10 @@ class UpdateInstallTest : public ::testing::Test {
     test::run_or_throw(command);
   }
 
-  UpdaterConfig config() {
+  // `below` the update base: a folder of the stand-in that redirects ("/moved") or nothing.
+  UpdaterConfig config(const std::string& below = "") {
     UpdaterConfig config;
-    config.base = [base = standin_.base_url() + "/update/assistant-cn"] { return base; };
+    config.base = [base = standin_.base_url() + "/update/assistant-cn" + below] { return base; };
     config.public_key = base64_encode(key_.public_text());
     config.current_version = "0.6.0";
     config.platform = "linux-x86_64";
@@ -175,12 +178,12 @@ TEST_F(UpdateInstallTest, RefusedUpdatesWriteNothing) {
     std::string serving;
     const char* refusal;
   } cases[] = {
-      {"altered file", good, R"({"alter":true})", "the file does not match its signature"},
-      {"another key", other.sign(package_, "timestamp:1 version:0.7.0"), "{}", "key id differs"},
-      {"edited trusted comment", edited, "{}", "the trusted comment does not match"},
+      {"altered file", good, R"({"alter":true})", "更新包与签名不符，已拒绝安装"},
+      {"another key", other.sign(package_, "timestamp:1 version:0.7.0"), "{}", "密钥 ID 不同"},
+      {"edited trusted comment", edited, "{}", "可信注释与其签名不符"},
       {"signed for another version", key_.sign(package_, "timestamp:1 version:0.6.9"), "{}",
-       "signed for version 0.6.9, the manifest offers 0.7.0"},
-      {"no signed version", key_.sign(package_, "timestamp:1"), "{}", "names no version"},
+       "签名的版本是 0.6.9，更新清单提供的是 0.7.0"},
+      {"no signed version", key_.sign(package_, "timestamp:1"), "{}", "可信注释未写明版本"},
   };
   const std::string original = read_text(program_);
   for (const Case& c : cases) {
@@ -192,6 +195,35 @@ TEST_F(UpdateInstallTest, RefusedUpdatesWriteNothing) {
     EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     EXPECT_EQ(read_text(program_), original);
     EXPECT_EQ(listing(app_), std::set<std::string>{"GOALSCOPE-CN"});
+  }
+}
+
+TEST_F(UpdateInstallTest, MovedFilesAreFollowedAFewHopsAtMost) {
+  struct Case {
+    const char* name;
+    std::string base_below;  // where the updater looks for the manifest
+    std::string url;         // the package address in the manifest
+    std::string error;       // "" when the update installs
+  } cases[] = {
+      {"manifest and package moved", "/moved", "GOALSCOPE-CN-0.7.0", ""},
+      {"package moved", "", "moved/GOALSCOPE-CN-0.7.0", ""},
+      {"package in a loop", "", "loop/GOALSCOPE-CN-0.7.0", "更新服务器重定向超过 5 次"},
+  };
+  serve("{}");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(program_);
+    fs::copy_file("/bin/true", program_);
+    publish("0.7.0", key_.sign(package_, "timestamp:1 version:0.7.0"), c.url);
+    Updater updater(config(c.base_below), nullptr);
+    std::string error = check_and_install(updater);
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(read_text(program_), read_text(package_));
+    } else {
+      EXPECT_TRUE(error.starts_with(c.error)) << error;
+      EXPECT_EQ(read_text(program_), read_text("/bin/true"));
+    }
   }
 }
 

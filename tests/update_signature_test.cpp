@@ -56,10 +56,10 @@ TEST_F(SignatureTest, RefusesWhatTheSignatureDoesNotCover) {
     std::string file;
     const char* refusal;
   } cases[] = {
-      {"altered file", good, altered, "does not match its signature"},
-      {"another key", other_.sign(file_, "version:0.7.0"), contents_, "key id differs"},
-      {"edited trusted comment", edited_comment, contents_, "trusted comment does not match"},
-      {"empty file", good, "", "does not match its signature"},
+      {"altered file", good, altered, "更新包与签名不符"},
+      {"another key", other_.sign(file_, "version:0.7.0"), contents_, "密钥 ID 不同"},
+      {"edited trusted comment", edited_comment, contents_, "可信注释与其签名不符"},
+      {"empty file", good, "", "更新包与签名不符"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "net/json_body.hpp"
+#include "net/reply_gate.hpp"
 #include "routes/routes.hpp"
 #include "routes/test_route_guard.hpp"
 
@@ -30,6 +31,12 @@ struct serving_mode {
 serving_mode& mode() {
   static serving_mode current;
   return current;
+}
+
+// policy.json replies held back by the test control (the page's start-up check waits on it).
+reply_gate& policy_gate() {
+  static reply_gate gate;
+  return gate;
 }
 
 // A plain file name inside the folder: no separators, no parent, nothing hidden.
@@ -93,6 +100,7 @@ route_handler serve_file(std::string folder) {
           http::status::ok,
           json{{"version", "0.6.0"}, {"notes", nullptr}, {"platforms", json::object()}});
     }
+    if (name == "policy.json") co_await policy_gate().wait();
     if (folder.empty() || !plain_name(name)) co_return not_found();
     auto contents = read_file(std::filesystem::path(folder) / name);
     if (!contents) co_return not_found();
@@ -137,6 +145,36 @@ asio::awaitable<reply> set_serving(request_context& ctx) {
                              {"alter", next.alter}});
 }
 
+// {hold: bool}: true holds every policy.json reply until a false lets them go.
+asio::awaitable<reply> hold_policy(request_context& ctx) {
+  auto body = json_object_body(ctx.req);
+  auto hold = body ? body->find("hold") : json::iterator{};
+  if (!body || hold == body->end() || !hold->is_boolean())
+    co_return test_bad_request("hold 须为布尔值");
+  if (hold->get<bool>())
+    policy_gate().hold();
+  else
+    policy_gate().release();
+  co_return envelope_ok(
+      json{{"hold", policy_gate().holding()}, {"waiting", policy_gate().waiting()}});
+}
+
+// A server that moved its files: moved/{name} answers 302 to the file itself; loop/{name}
+// answers 302 to itself, for ever.
+reply moved_to(std::string location) {
+  reply res = bytes_reply(http::status::found, "text/plain; charset=utf-8", "moved");
+  res.set(http::field::location, location);
+  return res;
+}
+
+asio::awaitable<reply> moved(request_context& ctx) {
+  co_return moved_to(std::string(update_root) + "/" + ctx.path_params["name"]);
+}
+
+asio::awaitable<reply> redirect_loop(request_context& ctx) {
+  co_return moved_to(std::string(update_root) + "/loop/" + ctx.path_params["name"]);
+}
+
 }  // namespace
 
 void add_update_routes(router& routes, const standin_options& options) {
@@ -150,6 +188,20 @@ void add_update_routes(router& routes, const standin_options& options) {
               .pattern = api_path("/__test/update/serving"),
               .throttled = false,
               .handle = loopback_only(set_serving)});
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/__test/update/hold-policy"),
+              .throttled = false,
+              .handle = loopback_only(hold_policy)});
+  routes.add({.method = http::verb::get,
+              .pattern = std::string(update_root) + "/moved/{name}",
+              .throttled = false,
+              .body_limit = 0,
+              .handle = moved});
+  routes.add({.method = http::verb::get,
+              .pattern = std::string(update_root) + "/loop/{name}",
+              .throttled = false,
+              .body_limit = 0,
+              .handle = redirect_loop});
 }
 
 }  // namespace gscope::standin

@@ -54,7 +54,7 @@ void write_all(int fd, std::string_view contents) {
   while (!contents.empty()) {
     ssize_t written = write(fd, contents.data(), contents.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) throw InstallError("install: write: " + reason());
+    if (written <= 0) throw InstallError("安装失败：写入新程序出错（" + reason() + "）");
     contents.remove_prefix(static_cast<std::size_t>(written));
   }
 }
@@ -66,10 +66,11 @@ void check_written(int fd, std::string_view contents) {
   while (static_cast<std::size_t>(offset) < contents.size()) {
     ssize_t got = pread(fd, block.data(), block.size(), offset);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw InstallError("install: read back: " + (got < 0 ? reason() : std::string("short file")));
+    if (got <= 0)
+      throw InstallError("安装失败：读回新程序出错（" + (got < 0 ? reason() : std::string("文件不完整")) + "）");
     if (contents.compare(static_cast<std::size_t>(offset), static_cast<std::size_t>(got), block.data(),
                          static_cast<std::size_t>(got)) != 0) {
-      throw InstallError("install: the written file differs from the verified package");
+      throw InstallError("安装失败：写入的文件与校验过的更新包不一致");
     }
     offset += got;
   }
@@ -86,13 +87,15 @@ void ensure_folder_writable(const std::filesystem::path& executable) { NewFile p
 
 void replace_executable(const std::filesystem::path& executable, std::string_view contents) {
   struct stat old {};
-  if (stat(executable.c_str(), &old) != 0) throw InstallError("install: " + executable.string() + ": " + reason());
+  if (stat(executable.c_str(), &old) != 0)
+    throw InstallError("安装失败：" + executable.string() + "（" + reason() + "）");
   NewFile file(executable);
-  if (fchmod(file.fd(), old.st_mode & 07777) != 0) throw InstallError("install: chmod: " + reason());
+  if (fchmod(file.fd(), old.st_mode & 07777) != 0) throw InstallError("安装失败：设置权限出错（" + reason() + "）");
   write_all(file.fd(), contents);
-  if (fsync(file.fd()) != 0) throw InstallError("install: fsync: " + reason());
+  if (fsync(file.fd()) != 0) throw InstallError("安装失败：写盘出错（" + reason() + "）");
   check_written(file.fd(), contents);
-  if (rename(file.path().c_str(), executable.c_str()) != 0) throw InstallError("install: rename: " + reason());
+  if (rename(file.path().c_str(), executable.c_str()) != 0)
+    throw InstallError("安装失败：替换程序出错（" + reason() + "）");
   file.keep();
   sync_folder(folder_of(executable));
 }

@@ -47,12 +47,16 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
+// A moved update base or package (a CDN in front of the server) is followed this many times,
+// and never from https down to plain http.
+constexpr long max_redirects = 5;
+
 std::string fetch(const std::string& url, const FetchLimits& limits, const DownloadListener* listener,
                   const std::atomic<bool>* stop, bool bypass_caches) {
   if (!url.starts_with("http://") && !url.starts_with("https://"))
-    throw FetchError("request: not an http(s) address: " + url);
+    throw FetchError("更新地址不是 http(s) 地址：" + url);
   CurlEasy easy(curl_easy_init());
-  if (!easy) throw FetchError("request: cannot start a transfer");
+  if (!easy) throw FetchError("无法开始下载");
   Transfer transfer;
   transfer.handle = easy.get();
   transfer.limits = &limits;
@@ -64,7 +68,9 @@ std::string fetch(const std::string& url, const FetchLimits& limits, const Downl
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, max_redirects);
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, url.starts_with("https://") ? "https" : "http,https");
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 20000L);
   if (limits.time_limit.count() > 0) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.time_limit.count()));
@@ -86,12 +92,18 @@ std::string fetch(const std::string& url, const FetchLimits& limits, const Downl
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   }
   CURLcode code = curl_easy_perform(h);
-  if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) throw FetchError("download: larger than the allowed size");
-  if (code == CURLE_ABORTED_BY_CALLBACK) throw FetchError("download: stopped");
-  if (code != CURLE_OK) throw FetchError("request: " + std::string(error[0] ? error : curl_easy_strerror(code)));
+  if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) throw FetchError("更新包超过允许的大小");
+  if (code == CURLE_ABORTED_BY_CALLBACK) throw FetchError("下载已停止");
+  if (code == CURLE_TOO_MANY_REDIRECTS)
+    throw FetchError("更新服务器重定向超过 " + std::to_string(max_redirects) + " 次：" + url);
+  if (code == CURLE_UNSUPPORTED_PROTOCOL)
+    throw FetchError("更新服务器重定向到了不安全的地址（https 不能转到 http）：" + url);
+  if (code == CURLE_OPERATION_TIMEDOUT) throw FetchError("连接更新服务器超时：" + url);
+  if (code != CURLE_OK)
+    throw FetchError("无法连接更新服务器（" + std::string(error[0] ? error : curl_easy_strerror(code)) + "）");
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  if (status != 200) throw FetchError("request: HTTP status " + std::to_string(status) + " for " + url);
+  if (status != 200) throw FetchError("更新服务器返回 HTTP " + std::to_string(status) + "：" + url);
   transfer.start();  // an empty body still starts and ends
   return std::move(transfer.body);
 }

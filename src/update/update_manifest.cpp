@@ -13,7 +13,7 @@ using json = nlohmann::json;
 std::string text_field(const json& object, const char* key, const char* where) {
   auto found = object.find(key);
   if (found == object.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
-    throw ManifestError(std::string("manifest: ") + where + " has no `" + key + "`");
+    throw ManifestError(std::string("更新清单有误：") + where + "缺少 `" + key + "`");
   }
   return found->get<std::string>();
 }
@@ -47,9 +47,9 @@ int compare_versions(std::string_view a, std::string_view b) {
 
 UpdatePackage read_manifest(std::string_view text, std::string_view platform, std::string_view base) {
   json document = json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) throw ManifestError("manifest: not a JSON object");
+  if (document.is_discarded() || !document.is_object()) throw ManifestError("更新清单有误：不是 JSON 对象");
   UpdatePackage package;
-  package.version = text_field(document, "version", "the manifest");
+  package.version = text_field(document, "version", "清单");
   if (auto notes = document.find("notes"); notes != document.end() && notes->is_string())
     package.notes = notes->get<std::string>();
   auto platforms = document.find("platforms");
@@ -57,8 +57,8 @@ UpdatePackage read_manifest(std::string_view text, std::string_view platform, st
   auto entry = platforms->find(std::string(platform));
   // A manifest offering nothing newer may list no package for this machine.
   if (entry == platforms->end() || !entry->is_object()) return package;
-  std::string url = text_field(*entry, "url", "the package");
-  package.signature = text_field(*entry, "signature", "the package");
+  std::string url = text_field(*entry, "url", "安装包");
+  package.signature = text_field(*entry, "signature", "安装包");
   if (url.find("://") == std::string::npos) {
     while (url.starts_with('/')) url.erase(0, 1);
     url = std::string(base) + "/" + url;

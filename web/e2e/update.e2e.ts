@@ -2,7 +2,8 @@
 // finds the new version, the download shows its percentage (or the megabytes so far when the
 // server sends no length), the signed package replaces the program and the panel says so;
 // and a client below the published minimum version gets the required-upgrade modal, which
-// stays up until an upgrade has really been installed. Packages are signed here with the
+// stays up until an upgrade has really been installed; a download the user starts while the
+// start-up check still waits for the policy is left alone by that check. Packages are signed here with the
 // build's own update key (build/update-signing), never a committed one. Install replaces the
 // program, so the host run here is a copy in a temporary folder.
 
@@ -67,6 +68,22 @@ async function serving(mode: { length?: boolean; bytesPerSecond?: number; alter?
   expect(reply.status).toBe(200);
 }
 
+/** While on, the update server holds every policy.json reply until it is turned off. */
+async function holdPolicy(hold: boolean): Promise<void> {
+  expect((await standin(stack(), 'POST', '/__test/update/hold-policy', { body: { hold } })).status).toBe(200);
+}
+
+async function requestMark(): Promise<number> {
+  const { body } = await standin<{ data: { mark: number } }>(stack(), 'POST', '/__test/requests/mark');
+  return body.data.mark;
+}
+
+async function requestsSince(mark: number, file: string): Promise<number> {
+  const prefix = encodeURIComponent(`/update/assistant-cn/${file}`);
+  const { body } = await standin<{ data: { count: number } }>(stack(), 'GET', `/__test/requests?since=${mark}&prefix=${prefix}`);
+  return body.data.count;
+}
+
 /** Scrolls so that the whole panel, its notes included, is in the picture. */
 async function showWhole(panel: Locator): Promise<void> {
   await panel.evaluate((element) => element.scrollIntoView({ block: 'end' }));
@@ -129,7 +146,7 @@ test('an altered package is refused and the program stays as it was', async ({ p
   const panel = await openUpdatePanel(page);
   await panel.getByRole('button', { name: '检查更新' }).click();
   await panel.getByRole('button', { name: `下载并安装 v${NEW_VERSION}` }).click();
-  await expect(panel).toContainText('更新失败：signature: the file does not match its signature');
+  await expect(panel).toContainText('更新失败：更新包与签名不符，已拒绝安装');
   await showWhole(panel);
   await picture(page, 'update-refused-1280x820');
   expect(readFileSync(program).equals(before)).toBe(true);
@@ -156,7 +173,7 @@ test('below the minimum version the upgrade is required until one is installed',
   const bytes = publish(NEW_VERSION, NEW_VERSION);
   await serving({ alter: true });
   await modal.getByRole('button', { name: '立即升级' }).click();
-  await expect(modal).toContainText('更新失败：signature: the file does not match its signature');
+  await expect(modal).toContainText('更新失败：更新包与签名不符，已拒绝安装');
   await picture(page, 'update-forced-error-1280x820');
 
   // The offer is kept: the next press downloads the same package again, now unharmed.
@@ -164,4 +181,41 @@ test('below the minimum version the upgrade is required until one is installed',
   await modal.getByRole('button', { name: '立即升级' }).click();
   await expect(modal).toHaveCount(0);
   await expect.poll(() => readFileSync(program).equals(bytes)).toBe(true);
+});
+
+test('a download started by hand while the start-up check waits for the policy is left to finish', async ({ page }) => {
+  test.setTimeout(90_000);
+  // Below the minimum: the start-up check would require the upgrade.
+  const bytes = publish(NEW_VERSION, NEW_VERSION);
+  await serving({ length: true, bytesPerSecond: 500_000 });
+  await holdPolicy(true);
+  try {
+    const mark = await requestMark();
+    const panel = await openUpdatePanel(page);
+    await expect.poll(() => requestsSince(mark, 'policy.json'), { timeout: 30_000 }).toBe(1);
+
+    await panel.getByRole('button', { name: '检查更新' }).click();
+    await panel.getByRole('button', { name: `下载并安装 v${NEW_VERSION}` }).click();
+    await expect(panel.getByText(/^([1-9]\d?)%（3\.0 MB）$/)).toBeVisible();
+    // From here on, anything the late start-up check puts over the download is caught.
+    await page.evaluate(() => {
+      const seen = { modal: false, offer: false };
+      (window as unknown as { updateSeen: typeof seen }).updateSeen = seen;
+      const look = () => {
+        if ([...document.querySelectorAll('[role="dialog"]')].some((d) => d.textContent?.includes('必须升级'))) seen.modal = true;
+        if (document.querySelector('[data-settings-block="update"]')?.textContent?.includes('发现新版本')) seen.offer = true;
+      };
+      new MutationObserver(look).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await holdPolicy(false);
+
+    await expect(panel).toContainText('新版本已安装，重启后生效', { timeout: 30_000 });
+    expect(await page.evaluate(() => (window as unknown as { updateSeen: unknown }).updateSeen)).toEqual({ modal: false, offer: false });
+    await expect(page.getByRole('dialog', { name: '必须升级' })).toHaveCount(0);
+    expect(readFileSync(program).equals(bytes)).toBe(true);
+    // Only the check by hand read the manifest.
+    expect(await requestsSince(mark, 'manifest.json')).toBe(1);
+  } finally {
+    await holdPolicy(false);
+  }
 });
