@@ -132,7 +132,8 @@ TEST(StandinOrders, AnApprovedRefundReturnsAPurchasesGoldAndTakesATopUpsBack) {
                             {{"orderNo", purchase["orderNo"]}, {"status", "REFUNDED"}, {"reviewComment", "属实"}});
   EXPECT_EQ(approved.json()["status"], "REFUNDED");
   EXPECT_EQ(approved.json()["refund"]["reviewComment"], "属实");
-  EXPECT_EQ(balance_cents(standin, demo), before + 900);
+  // The top-up's gold is held from its application on.
+  EXPECT_EQ(balance_cents(standin, demo), before + 900 - 2000);
   post_json(standin, "/__test/orders/review", {{"orderNo", top_up["orderNo"]}, {"status", "REFUNDED"}});
   EXPECT_EQ(balance_cents(standin, demo), before + 900 - 2000);
 
@@ -140,6 +141,33 @@ TEST(StandinOrders, AnApprovedRefundReturnsAPurchasesGoldAndTakesATopUpsBack) {
   auto twice =
       post_json(standin, "/__test/orders/review", {{"orderNo", purchase["orderNo"]}, {"status", "REFUND_REJECTED"}});
   EXPECT_EQ(twice.status, 409u) << twice.body;
+}
+
+// Two top-ups of 20 gold with 30 in the wallet: only one can be refunded, since the first
+// application holds its gold; a rejection gives the gold back, and the other can then apply.
+TEST(StandinOrders, ATopUpRefundHoldsItsGoldUntilItIsDecided) {
+  standin_process standin({"--test-routes"});
+  std::string demo = token_of(standin, "demo", "demo123456");
+  ASSERT_EQ(post_json(standin, "/__test/analyses/reset", {{"account", "demo"}, {"balanceCents", 3000}}).status, 200u);
+  auto first = make_order(standin, {{"account", "demo"}, {"type", "RECHARGE"}, {"amountCents", 2000}});
+  auto second = make_order(standin, {{"account", "demo"}, {"type", "RECHARGE"}, {"amountCents", 2000}});
+  const json unused{{"category", "RECHARGE_UNUSED"}, {"reason", "充值后一直没有使用"}};
+  auto refund = [&](const json& order) {
+    return post_json(standin, "/orders/" + order["orderNo"].get<std::string>() + "/refund", unused, demo);
+  };
+
+  auto applied = refund(first);
+  ASSERT_EQ(applied.status, 200u) << applied.body;
+  EXPECT_EQ(balance_cents(standin, demo), 1000);
+  auto refused = refund(second);
+  EXPECT_EQ(refused.status, 409u) << refused.body;
+  EXPECT_EQ(refused.json()["code"], 107104);
+
+  post_json(standin, "/__test/orders/review", {{"orderNo", first["orderNo"]}, {"status", "REFUND_REJECTED"}});
+  EXPECT_EQ(balance_cents(standin, demo), 3000);
+  ASSERT_EQ(refund(second).status, 200u);
+  post_json(standin, "/__test/orders/review", {{"orderNo", second["orderNo"]}, {"status", "REFUNDED"}});
+  EXPECT_EQ(balance_cents(standin, demo), 1000);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "store/epoch_clock.hpp"
 
 // The account's order history and its refund applications. A refund is only applied for
-// here; the platform's staff decide it later (in the stand-in, a test route does).
+// here; the platform's staff decide it later (in the stand-in, a test route does). A top-up's
+// gold is held out of the wallet from the application on, so that it can be neither spent nor
+// counted again for a second top-up's refund while the decision is pending.
 
 namespace gscope::standin {
 
@@ -46,6 +48,7 @@ asio::awaitable<reply> list_orders(request_context& ctx) {
 }
 
 asio::awaitable<reply> apply_refund(request_context& ctx) {
+  co_await refund_reply_gate().wait();
   auto body = json_object_body(ctx.req);
   if (!body) co_return envelope_error(http::status::bad_request, 400, "请求体须为 JSON 对象");
   auto orders = account_orders(ctx);
@@ -70,10 +73,19 @@ asio::awaitable<reply> apply_refund(request_context& ctx) {
   order->refund_applied_ms = now;
   order->review_comment.reset();
   orders.set_refund(*order);
+  if (order->kind == order_recharge) {
+    balance -= order->amount_cents;
+    ctx.state.wallets.set_balance_cents(ctx.user->account_id, balance);
+  }
   co_return envelope_ok(order_json(*order, now, balance));
 }
 
 }  // namespace
+
+reply_gate& refund_reply_gate() {
+  static reply_gate gate;
+  return gate;
+}
 
 order_store account_orders(request_context& ctx) {
   order_store orders(ctx.state.db);

@@ -1,4 +1,5 @@
 #pragma once
+#include "net/reply_gate.hpp"
 #include "net/request_context.hpp"
 #include "net/router.hpp"
 #include "orders/order_store.hpp"
@@ -7,6 +8,10 @@ namespace gscope::standin {
 
 // The signed-in caller's orders; a demo account's are seeded the first time they are read.
 order_store account_orders(request_context& ctx);
+
+// Refund replies held back by a test (before the application is looked at), so that the page
+// can be seen acting while one is under way.
+reply_gate& refund_reply_gate();
 
 // GET /orders and POST /orders/{orderNo}/refund.
 void add_order_routes(router& routes);

@@ -16,14 +16,15 @@ reply bad_request(std::string_view message) {
   return envelope_error(http::status::bad_request, 400, message);
 }
 
-// An approved refund returns a bought analysis's gold, and takes a top-up's gold back.
-void settle(shared_state& state, const order_row& order) {
+// An approved refund returns a bought analysis's gold; a top-up's gold was held out of the
+// wallet when the refund was applied for, so its approval keeps it and its rejection gives
+// it back.
+void settle(shared_state& state, const order_row& order, bool approved) {
   std::int64_t balance = state.wallets.balance_cents(order.account_id);
-  if (order.kind == order_content && order.channel == "GOLD")
+  if (approved && order.kind == order_content && order.channel == "GOLD")
     state.wallets.set_balance_cents(order.account_id, balance + order.amount_cents);
-  if (order.kind == order_recharge)
-    state.wallets.set_balance_cents(order.account_id,
-                                    std::max<std::int64_t>(0, balance - order.amount_cents));
+  if (!approved && order.kind == order_recharge)
+    state.wallets.set_balance_cents(order.account_id, balance + order.amount_cents);
 }
 
 asio::awaitable<reply> review_refund(request_context& ctx) {
@@ -40,7 +41,7 @@ asio::awaitable<reply> review_refund(request_context& ctx) {
   order->status = status;
   order->review_comment = text_member(*body, "reviewComment");
   orders.set_refund(*order);
-  if (status == "REFUNDED") settle(ctx.state, *order);
+  settle(ctx.state, *order, status == "REFUNDED");
   co_return json_reply(
       http::status::ok,
       order_json(*order, epoch_ms_now(), ctx.state.wallets.balance_cents(order->account_id)));
@@ -77,9 +78,27 @@ asio::awaitable<reply> make_order(request_context& ctx) {
                        order_json(row, epoch_ms_now(), ctx.state.wallets.balance_cents(who->id)));
 }
 
+// {refund: bool}: true holds every refund reply until a false lets them go.
+asio::awaitable<reply> hold_refunds(request_context& ctx) {
+  auto body = json_object_body(ctx.req);
+  auto refund = body ? body->find("refund") : json::iterator{};
+  if (!body || refund == body->end() || !refund->is_boolean())
+    co_return bad_request("refund 须为布尔值");
+  if (refund->get<bool>())
+    refund_reply_gate().hold();
+  else
+    refund_reply_gate().release();
+  co_return json_reply(http::status::ok, json{{"refund", refund_reply_gate().holding()},
+                                              {"waiting", refund_reply_gate().waiting()}});
+}
+
 }  // namespace
 
 void add_order_test_routes(router& routes) {
+  routes.add({.method = http::verb::post,
+              .pattern = api_path("/__test/orders/hold"),
+              .throttled = false,
+              .handle = hold_refunds});
   routes.add({.method = http::verb::post,
               .pattern = api_path("/__test/orders/review"),
               .throttled = false,

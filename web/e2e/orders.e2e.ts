@@ -1,7 +1,8 @@
 // The orders tab against the real host and the stand-in: the demo account's purchases and
 // top-ups in each refund state, a refund application (refused when too short, then sent,
-// then approved by the reviewer with the gold back in the balance), and a refusal the
-// platform gives for an order applied for elsewhere.
+// then approved by the reviewer with the gold back in the balance), a refusal the platform
+// gives for an order applied for elsewhere, and a refund answered after the user moved to the
+// other tab, which lands on its own order and leaves the form opened there alone.
 
 import { expect, test, type Page } from '@playwright/test';
 import { bridgeCalls, demoAccounts, demoPasswordArgs, openAccountMenu, openApp, recordBridgeCalls, signIn, standin } from './app-page';
@@ -113,4 +114,40 @@ test('top-ups have their own tab and reason, and a refusal of the platform shows
   await form.getByRole('button', { name: '提交退款申请' }).click();
   await expect(form.getByRole('alert')).toHaveText('该订单已申请过退款（每单限 1 次）');
   await expect(form.getByRole('button', { name: '提交退款申请' })).toBeEnabled();
+});
+
+test('a refund answered after the user moved to the top-ups tab lands on its own order', async ({ page }) => {
+  const made = await standin<Order>(stack(), 'POST', '/__test/orders', {
+    body: { account: accounts.user.account, type: 'CONTENT', title: '切页退款测试', amountCents: 700 },
+  });
+  expect(made.status).toBe(200);
+  const order = made.body;
+  const topUp = await standin<Order>(stack(), 'POST', '/__test/orders', { body: { account: accounts.user.account, type: 'RECHARGE', amountCents: 500 } });
+  expect(topUp.status).toBe(200);
+  await openOrders(page);
+  const row = orderRow(page, order.orderNo);
+  await row.getByRole('button', { name: '申请退款' }).click();
+  const form = page.getByRole('form', { name: '申请退款' });
+  await form.getByLabel('退款说明（至少 5 字）').fill('正文推荐和数据选项不一致');
+  const hold = async (refund: boolean) =>
+    (await standin<{ waiting: number }>(stack(), 'POST', '/__test/orders/hold', { body: { refund } })).body.waiting;
+  await hold(true);
+  try {
+    await form.getByRole('button', { name: '提交退款申请' }).click();
+    await expect.poll(() => hold(true)).toBe(1);
+
+    await page.getByRole('tab', { name: '充值订单' }).click();
+    await orderRow(page, topUp.body.orderNo).getByRole('button', { name: '申请退款' }).click();
+    await expect(form).toBeVisible();
+    await hold(false);
+    await expect(page.getByText('退款申请已提交，等待平台审核')).toBeVisible();
+    // The form opened on the top-ups tab meanwhile stays open.
+    await expect(form).toBeVisible();
+    await expect(form.getByLabel('退款原因').locator('option')).toHaveText(['充值金币未使用']);
+  } finally {
+    await hold(false);
+  }
+  await page.getByRole('tab', { name: '内容订单' }).click();
+  await expect(row).toContainText(/退款审核中\s*分析正文与数据选项不一致/);
+  await expect(row.getByRole('button', { name: '申请退款' })).toHaveCount(0);
 });
