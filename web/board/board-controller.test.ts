@@ -86,6 +86,33 @@ describe('odds batch', () => {
   });
 });
 
+describe('selected match', () => {
+  it('re-reads its full odds at most once every 3 s under a busy feed, and once more after the last move', async () => {
+    platform.live = [match('7', 'IN_PLAY', kickoff(60))];
+    await startBoard();
+    const feed = sockets()[0]!;
+    feed.hostAccepts();
+    board.select(state.matches[0]!);
+    await settle(1_000);
+    const reads = () => platform.calls('/matches/7/odds').length;
+    const before = reads();
+    for (let k = 0; k < 50; k++) {
+      feed.hostSends({
+        matchId: '7',
+        channel: 'odds',
+        data: { market: 'Asian Handicap', bookmaker: 'Bet365', odds: oddsText(['Home -0.5', (1.8 + k / 1000).toFixed(3)], ['Away -0.5', '2.00']), capturedAt: new Date().toISOString() },
+      });
+      await settle(200);
+    }
+    // 10 s of moves in 25 batches.
+    expect(reads() - before).toBeGreaterThanOrEqual(3);
+    expect(reads() - before).toBeLessThanOrEqual(5);
+    const atEnd = reads();
+    await settle(3_000);
+    expect(reads()).toBeLessThanOrEqual(atEnd + 1);
+  });
+});
+
 describe('idle pause', () => {
   beforeEach(() => {
     platform.live = [match('1', 'IN_PLAY', kickoff(30))];

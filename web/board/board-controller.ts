@@ -33,6 +33,7 @@ import { PINS_EVENT, readPins, storePins, togglePin as toggled } from './board-p
 import { createBoardRadar } from './board-radar';
 import { landHeadline, PREMATCH_BATCH, prematchMatches, PREMATCH_REFRESH_MS, RADAR_EVALUATE_MS } from './radar-prematch';
 import { ScoreWatch } from './board-scores';
+import { PacedReads } from './board-paced-reads';
 import { FeedStamps } from './board-feed-stamps';
 import type { BoardPreset, BoardState, BookmakerFilter, StatusFilter } from './board-state';
 import { fallbackRotation, rotatingSlice, syncToken, wantedIds } from './board-subscriptions';
@@ -66,6 +67,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
   let prematchOffset = 0;
   let selectedTimer: ReturnType<typeof setInterval> | null = null;
   let pendingSelect: string | null = null;
+  const batchReads = new PacedReads(timers, T.SELECTED_BATCH_READ_MS, () => refreshSelectedOdds());
 
   const manager = new LiveSubscriptionManager({
     onMessage: onFeedMessage,
@@ -418,7 +420,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     const now = Date.now();
     const ids = applyOddsBatch(state, now);
     if (ids.length === 0) return;
-    if (state.selected && ids.includes(String(state.selected.id))) void refreshSelectedOdds();
+    if (state.selected && ids.includes(String(state.selected.id))) batchReads.ask();
     radar.evaluate(now);
     tick.schedule();
   }
@@ -435,6 +437,7 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     state.wsConnected = manager.connectedCount > 0;
     timers.cancel(selectedTimer);
     selectedTimer = null;
+    batchReads.cancel();
     checkWanted();
     if (!match) return;
     void refreshSelectedOdds();

@@ -8,6 +8,8 @@ export const LIGHT_STATS_BATCH = 12;
 export const FALLBACK_POLL_MS = 30_000;
 export const FALLBACK_BATCH = 20;
 export const SELECTED_ODDS_MS = 5_000;
+/** Live price batches re-read the selected match's full odds at most this often. */
+export const SELECTED_BATCH_READ_MS = 3_000;
 export const ODDS_BATCH_MS = 400;
 export const LIVE_TICK_DEBOUNCE_MS = 1_000;
 export const LIVE_TICK_EVERY_MS = 10_000;
