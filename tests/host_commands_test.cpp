@@ -85,6 +85,11 @@ TEST_F(CommandTableTest, ListsEachCommandWithItsArgumentsAndClass) {
       {"local_push_start", {{"target", Text}, {"width", U32}, {"height", U32}, {"fps", U32}}, Background},
       {"local_push_stop", {}, Inline},
       {"local_push_status", {}, Inline},
+      {"whip_push_start",
+       {{"whipUrl", Text}, {"bearer", OrNull}, {"iceServer", OrNull}, {"width", U32}, {"height", U32}, {"fps", U32}},
+       Background},
+      {"whip_push_stop", {}, Background},
+      {"whip_push_status", {}, Inline},
       // Background on purpose: its 1.8 s wait must not freeze the windows.
       {"relaunch_chrome_antithrottle", {}, Background},
       {"get_endpoints", {}, Inline},

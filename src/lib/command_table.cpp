@@ -8,6 +8,7 @@
 #include "local_push_commands.hpp"
 #include "model_gateway.hpp"
 #include "platform_proxy.hpp"
+#include "whip_commands.hpp"
 
 namespace gscope {
 
@@ -19,6 +20,7 @@ CommandRegistry build_command_registry(ShellControl& shell, CredentialStore& cre
   for (CommandSpec& command : model_commands(credentials)) registry.add(std::move(command));
   for (CommandSpec& command : capture_commands(shell)) registry.add(std::move(command));
   for (CommandSpec& command : local_push_commands(shell)) registry.add(std::move(command));
+  for (CommandSpec& command : whip_push_commands(shell)) registry.add(std::move(command));
   registry.add(relaunch_chrome_antithrottle_command());
   registry.add(get_endpoints_command());
   registry.add(app_install_warning_command());
