@@ -59,8 +59,10 @@ describe('corners and cards', () => {
 });
 
 describe('odds cell and stale marker', () => {
-  it('is loading without a record, "—" without lines, else both lines with two-decimal odds', () => {
+  it('is loading without a record (finished: "—"), "—" without lines, else both lines with two-decimal odds', () => {
     expect(oddsCell(undefined, true, NOW)).toEqual({ kind: 'loading' });
+    // No fill comes for a finished match.
+    expect(oddsCell(undefined, false, NOW, true)).toEqual({ kind: 'none', stale: null });
     expect(oddsCell({ ah: null, ou: null, fetchedAt: NOW }, true, NOW)).toEqual({ kind: 'none', stale: null });
     expect(oddsCell({ ah, ou: null, fetchedAt: NOW }, false, NOW)).toEqual({ kind: 'lines', ah: ['0.90', '-0.25', '1.95'], ou: null, stale: null });
     expect(oddsCell({ ah: null, ou, fetchedAt: NOW }, false, NOW)).toEqual({ kind: 'lines', ah: null, ou: ['1.88', '2.5', '0.95'], stale: null });

@@ -121,9 +121,13 @@ export function staleMarker(headline: HeadlineOdds, live: boolean, now: number):
   return { text: `滞后${minutes}m`, title: `盘口快照滞后 ${minutes} 分钟（平台滚球供给恢复后自动消失）` };
 }
 
-/** "…" until the board has a headline record for the row. */
-export function oddsCell(headline: HeadlineOdds | null | undefined, live: boolean, now: number): OddsCell {
-  if (!headline) return { kind: 'loading' };
+/**
+ * "…" until the board has a headline record for the row. No fill runs for a finished match
+ * (nor for the finished days of a date range), so without a record it shows "—" at once
+ * rather than waiting for ever.
+ */
+export function oddsCell(headline: HeadlineOdds | null | undefined, live: boolean, now: number, finished = false): OddsCell {
+  if (!headline) return finished ? { kind: 'none', stale: null } : { kind: 'loading' };
   const stale = staleMarker(headline, live, now);
   const { ah, ou } = headline;
   if (!ah && !ou) return { kind: 'none', stale };
@@ -164,7 +168,7 @@ export function rowCells(match: Match, headline: HeadlineOdds | null | undefined
     away: awayDisplayName(match),
     awayTitle: match.awayTeamName ?? '',
     cornersCards: cornersCardsCell(stats),
-    odds: oddsCell(headline, live, now),
+    odds: oddsCell(headline, live, now, match.status === 'FINISHED'),
   };
 }
 
