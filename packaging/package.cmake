@@ -97,14 +97,15 @@ bookmakers, line movements, statistics and alerts. Certified analysts write and
 publish analyses with the help of a language model, keep a track-record ledger and
 run a live stream of a captured window, camera, microphone and a live-match board.")
 # Libraries from the program itself (dpkg-shlibdeps); beside them what it starts or loads by
-# name: ffmpeg for the local push, the GStreamer plug-ins the web view encodes the studio's
-# relay with (VP8 in -good, Opus in -base), and a CJK font for the page's Chinese text.
+# name: ffmpeg for the local push; the GStreamer plug-ins of the WHIP push (webrtcbin in -bad,
+# ICE in -nice, VP8 and the RTP payloaders in -good, Opus and the converters in -base), which
+# the web view also encodes the studio's relay with; a CJK font for the page's Chinese text.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "ffmpeg, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-noto-cjk | fonts-wqy-microhei")
+  "ffmpeg, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-nice, fonts-noto-cjk | fonts-wqy-microhei")
 # Sessions and model keys live in the Secret Service; another provider (KeePassXC, KWallet)
-# serves as well.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
+# serves as well. The WHIP push prefers H.264 (x264enc, in -ugly) and falls back to VP8.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, gstreamer1.0-plugins-ugly")
 # The anti-throttle relaunch restarts the user's own Chromium or Chrome.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "chromium")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

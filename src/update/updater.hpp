@@ -19,6 +19,7 @@
 
 #include "command.hpp"
 #include "command_dispatcher.hpp"
+#include "package_ownership.hpp"
 #include "update_manifest.hpp"
 
 namespace gscope::update {
@@ -30,6 +31,8 @@ struct UpdaterConfig {
   std::string platform;  // the manifest's key for this build
   // The program an update replaces (nothing: unknown).
   std::function<std::optional<std::filesystem::path>()> executable;
+  // Where dpkg lists the files of installed packages: a program listed there is not replaced.
+  std::filesystem::path package_database = dpkg_info_folder;
   std::size_t max_package_bytes = 256u << 20;
 };
 

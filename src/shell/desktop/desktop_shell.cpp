@@ -36,6 +36,8 @@ gboolean quit_loop(gpointer loop) {
 
 DesktopShell::DesktopShell() : content_security_policy_(gscope::content_security_policy({})) {
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open a display (GTK could not start)");
+  // The installed package's icon (hicolor theme); a window manager shows it beside the title.
+  gtk_window_set_default_icon_name(std::string(build::bundle_identifier).c_str());
   context_.reset(webkit_web_context_new());
   register_app_scheme(context_.get(), content_security_policy_);
   loop_.reset(g_main_loop_new(nullptr, FALSE));
