@@ -52,6 +52,7 @@ describe('cloud agent article request', () => {
     ['a JSON value that is not an object', 'null', '云 agent 返回异常'],
     ['success without an article', '{"code": 0, "data": {"mode": "base", "published": true}}', '云 agent 返回异常'],
     ['success with a blank article', '{"code": 0, "data": {"article": "  "}}', '云 agent 返回异常'],
+    ['a message quoting the session token', '{"code": 401, "message": "token t1 已失效"}', 'token *** 已失效'],
   ])('fails on %s', async (_name, reply, message) => {
     host.agentAnswer = reply;
     await expect(agent.requestCloudArticle('http://agent.test', fields, true)).rejects.toThrow(new Error(message));

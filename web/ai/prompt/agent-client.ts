@@ -1,7 +1,8 @@
 // The cloud agent's article request: the host posts it (the agent may take minutes to write
 // and publish, longer than the page should hold a request of its own), and the page reads the
 // agent's envelope {code, message, data}. The consent to publish travels in every request and is always the
-// caller's explicit choice.
+// caller's explicit choice. The request carries the session token: a failure text that quotes
+// it shows *** in its place.
 
 import { invokeCommand } from '../../platform/client';
 import { withoutTrailingSlash } from './text-limits';
@@ -23,11 +24,16 @@ export async function requestCloudArticle(
 ): Promise<CloudArticleReply> {
   const root = withoutTrailingSlash(base);
   if (root === '') throw new Error(AGENT_UNAVAILABLE_TEXT);
-  const text = await invokeCommand<unknown>('agent_generate', {
-    url: `${root}/generate`,
-    body: JSON.stringify(cloudArticleRequest(fields, consent)),
-  });
-  return readCloudArticle(readAgentEnvelope(String(text)));
+  try {
+    const text = await invokeCommand<unknown>('agent_generate', {
+      url: `${root}/generate`,
+      body: JSON.stringify(cloudArticleRequest(fields, consent)),
+    });
+    return readCloudArticle(readAgentEnvelope(String(text)));
+  } catch (error) {
+    const message = error instanceof Error ? error.message : String(error);
+    throw new Error(fields.token === '' ? message : message.split(fields.token).join('***'));
+  }
 }
 
 /** The request body, fields in the agent's order. */
