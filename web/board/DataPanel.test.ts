@@ -164,6 +164,28 @@ describe('DataPanel', () => {
     expect(row('半场角球')).toEqual(['1', '半场角球', '1']);
   });
 
+  it('reads the half-time score again with the tab\'s refresh, so that it appears during play', async () => {
+    vi.spyOn(console, 'info').mockImplementation(() => {});
+    const table: Record<string, PlatformAnswer> = {
+      [`/matches/${ids.a}/statistics`]: envelope({ matchId: ids.a, homeCorners: 2, awayCorners: 1 }),
+      [`/matches/${ids.a}`]: envelope({ id: ids.a, score: '{"fulltime":{"home":0,"away":0}}' }),
+      [`/matches/${ids.a}/events`]: envelope([]),
+    };
+    answers(table);
+    const view = await mountPanel({ tab: 'stats' });
+    const halfTime = () =>
+      view
+        .findAll('[data-panel="stats"] tbody tr')
+        .map((r) => r.findAll('td').map((td) => td.text()))
+        .find((cells) => cells[1] === '半场比分');
+    expect(halfTime()).toEqual(['—', '半场比分', '—']);
+    table[`/matches/${ids.a}`] = envelope({ id: ids.a, score: '{"fulltime":{"home":1,"away":0},"halftime":{"home":1,"away":0}}' });
+    table[`/matches/${ids.a}/statistics`] = envelope({ matchId: ids.a, homeCorners: 3, awayCorners: 1 });
+    await vi.advanceTimersByTimeAsync(30_000);
+    await flushPromises();
+    expect(halfTime()).toEqual(['1', '半场比分', '0']);
+  });
+
   it('shows only "暂无盘口历史" for an empty history, even with a known half-time reason', async () => {
     answers({
       [`/matches/${ids.a}/odds-history?limit=100&mainOnly=true`]: envelope({ points: [] }),
