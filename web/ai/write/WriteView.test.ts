@@ -125,3 +125,27 @@ describe('WriteView generation', { timeout: 60_000 }, () => {
     third.unmount();
   });
 });
+
+describe('WriteView change of match', { timeout: 60_000 }, () => {
+  it('clears a typed body when the match changes, and gives match, pick and body back on "撤销换场"', async () => {
+    const view = await openStudio();
+    await choose(view, '501', 'WIN_DRAW_WIN', 'AWAY');
+    await view.get('#write-body').setValue('我的草稿：客队反击快');
+    expect(view.find('[data-write="undo"]').exists()).toBe(false);
+
+    await view.get('#write-match-input').trigger('focus');
+    await view.get('.write-match__row[data-match-id="502"]').trigger('mousedown');
+    await flushPromises();
+    expect((view.get('#write-body').element as HTMLTextAreaElement).value).toBe('');
+    expect(view.get('.write-view__message').text()).toContain('曼城 vs 阿森纳 的正文已清空');
+
+    await view.get('[data-write="undo"]').trigger('click');
+    await flushPromises();
+    expect((view.get('#write-match-input').element as HTMLInputElement).value).toBe('曼城 vs 阿森纳');
+    expect((view.get('#write-market').element as HTMLSelectElement).value).toBe('WIN_DRAW_WIN');
+    expect((view.get('#write-selection').element as HTMLSelectElement).value).toBe('AWAY');
+    expect((view.get('#write-body').element as HTMLTextAreaElement).value).toBe('我的草稿：客队反击快');
+    expect(view.find('[data-write="undo"]').exists()).toBe(false);
+    view.unmount();
+  });
+});

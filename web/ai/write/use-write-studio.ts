@@ -43,6 +43,7 @@ import {
   writtenMatches,
 } from './studio-storage';
 import { appendParagraph, errorText, generateButton, previewText } from './studio-texts';
+import { matchTitle } from './match-search';
 import { useMatchPicker } from './use-match-picker';
 import { useOddsReference } from './use-odds-reference';
 import { useStudioMessage } from './use-studio-message';
@@ -107,13 +108,24 @@ export function useWriteStudio() {
     return previewText({ match: match.value, market: state.market, selection: state.selection, line: line.value, body: state.body });
   });
 
+  // The match the studio showed before the last change, and what a change of match cleared
+  // from a typed body, so that the analyst can take the change back.
+  let shownMatch: Match | null = null;
+  const cleared = ref<{ match: Match; market: string; selection: string; body: string } | null>(null);
+
   watch(matchId, (id) => {
     if (!applying) {
+      cleared.value =
+        shownMatch && state.body.trim() !== ''
+          ? { match: shownMatch, market: state.market, selection: state.selection, body: state.body }
+          : null;
       state.market = '';
       state.selection = '';
       state.body = '';
       if (id === null) picker.clearSelection();
+      if (cleared.value) ok(`已换场，${matchTitle(cleared.value.match)} 的正文已清空；可点「撤销换场」找回`);
     }
+    shownMatch = match.value;
     void reference.rebuild(id);
   });
   watch(
@@ -203,6 +215,14 @@ export function useWriteStudio() {
     },
     { immediate: true },
   );
+
+  /** Back to the match, pick and body a change of match cleared. */
+  async function undoClear(): Promise<void> {
+    const before = cleared.value;
+    if (!before || generating.value) return;
+    cleared.value = null;
+    await preset(before.match, before.market, before.selection, before.body);
+  }
 
   /** Selects a match with its market, selection and (when given) body, leaving the watchers' clearing out. */
   async function preset(picked: Match, market: string, selection: string, body?: string): Promise<void> {
@@ -358,6 +378,8 @@ export function useWriteStudio() {
     generateState,
     generating,
     elapsed,
+    cleared,
+    undoClear,
     pickReasons,
     pickIsThisMatch,
     preview,
