@@ -46,12 +46,25 @@ class SecretServiceStore final : public CredentialStore {
   }
 
   std::optional<std::string> load(std::string_view account) override {
-    std::string name = open_entry(account);
+    GObjectPtr<SecretService> service = open_service();
+    std::string name = entry_name(account);
+    // Searched rather than looked up: a lookup answers a locked item whose unlock prompt
+    // failed as "no item", and the page would then start signed out, its model keys gone.
+    GlibPtr<GHashTable, g_hash_table_unref> attributes(
+        secret_attributes_build(item_schema(), "service", service_.c_str(), "account", name.c_str(), nullptr));
     GErrorPtr error;
-    SecretValuePtr value(secret_password_lookup_binary_sync(item_schema(), nullptr, out_param(error), "service",
-                                                            service_.c_str(), "account", name.c_str(), nullptr));
+    GList* found = secret_service_search_sync(
+        service.get(), item_schema(), attributes.get(),
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, out_param(error));
+    GlibPtr<GList, free_items> items(found);
     if (error) throw CredentialError("keyring load: Platform secure storage failure: " + message_of(error));
-    if (!value) return std::nullopt;
+    if (!found) return std::nullopt;
+    auto* item = static_cast<SecretItem*>(found->data);
+    SecretValuePtr value(secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item));
+    if (!value) {
+      throw CredentialError(
+          "keyring load: Platform secure storage failure: the keyring is locked and was not unlocked");
+    }
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
     std::string text(bytes, length);
@@ -71,9 +84,18 @@ class SecretServiceStore final : public CredentialStore {
   // Reaches the Secret Service first, so that an absent or unreachable store is told apart
   // from a failing operation.
   std::string open_entry(std::string_view account) const {
+    open_service();
+    return entry_name(account);
+  }
+
+  static GObjectPtr<SecretService> open_service() {
     GErrorPtr error;
     GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, out_param(error)));
     if (!service) throw CredentialError("keyring entry: Couldn't access platform secure storage: " + message_of(error));
+    return service;
+  }
+
+  static std::string entry_name(std::string_view account) {
     // The Secret Service keeps attributes as C strings: a name with U+0000 in it would
     // silently become another, shorter account.
     if (account.find('\0') != std::string_view::npos) {
@@ -81,6 +103,8 @@ class SecretServiceStore final : public CredentialStore {
     }
     return std::string(account);
   }
+
+  static void free_items(GList* items) { g_list_free_full(items, g_object_unref); }
 
   std::string service_{build::bundle_identifier};
 };
