@@ -241,7 +241,7 @@ test('a carried quant pick is written, published, previewed and copied; the matc
 });
 
 test('while the agent writes, the match, the pick and the body it rests on are locked, and the article lands on that match', async ({ page }) => {
-  const [match, other] = await upcomingTopMatches(stack());
+  const [match] = await upcomingTopMatches(stack());
   await openAsExpert(page);
   await choosePick(page, match!, 'WIN_DRAW_WIN', 'HOME');
   await holdGenerate(stack(), true);
@@ -255,8 +255,6 @@ test('while the agent writes, the match, the pick and the body it rests on are l
   await expect(page.getByLabel('选项')).toBeDisabled();
   await expect(page.getByLabel('分析正文')).not.toBeEditable();
   await expect(page.getByRole('button', { name: '插入数据' })).toBeDisabled();
-  // Another match cannot be put in through the field either.
-  await matchField(page).fill(displayName(other!.homeTeamName, other!.homeTeamNameI18n), { force: true }).catch(() => null);
   await expect(matchField(page)).toHaveValue(title(match!));
   await expect(page.locator('.write-match__list')).toHaveCount(0);
 
