@@ -13,7 +13,7 @@ import { invokeCommand } from '../platform/client';
 import { canvasPixelReader } from './canvas-pixels';
 import { startFramePacing } from './frame-pacer';
 import { startPushSound, type PushSound, type SoundMessage } from './local-push-sound';
-import { clockMessage, createFrameMessage, localPushStartArgs } from './push-local';
+import { clockMessage, createFrameMessage, localPushStartArgs, type LocalPushStartArgs } from './push-local';
 import { createWorkerTimer } from './push-timer';
 
 export const LOCAL_PUSH_WS_FAILED = '本地直推 WS 连接失败';
@@ -47,21 +47,38 @@ function openSocket(port: number): Promise<WebSocket> {
   });
 }
 
-async function stopHostPush(): Promise<void> {
-  await invokeCommand('local_push_stop').catch(() => {});
+/** The host side the frames go to: its ffmpeg (the local push) or its WebRTC stack (WHIP). */
+export interface PushHost {
+  /** Starts the host's side; the loopback port to send to. */
+  start: (args: LocalPushStartArgs) => Promise<number>;
+  stop: () => Promise<unknown>;
 }
+
+const FFMPEG_HOST: PushHost = {
+  start: (args) => invokeCommand<number>('local_push_start', { ...args }),
+  stop: () => invokeCommand('local_push_stop'),
+};
 
 /**
  * Starts pushing `canvas` (and `audio`, or silence) to `target` (a target that passed the
  * push target check) at `fps` frames per second. Throws the text the studio shows.
  */
-export async function startLocalPush(canvas: HTMLCanvasElement, audio: MediaStream | null | undefined, target: string, fps: number): Promise<LocalPushHandle> {
+export async function startLocalPush(
+  canvas: HTMLCanvasElement,
+  audio: MediaStream | null | undefined,
+  target: string,
+  fps: number,
+  host: PushHost = FFMPEG_HOST,
+): Promise<LocalPushHandle> {
+  const stopHostPush = async () => {
+    await host.stop().catch(() => {});
+  };
   // Checked before the host starts an ffmpeg that nothing would feed.
   const context = canvas.getContext('2d');
   if (!context) throw new Error(CANVAS_UNREADABLE);
   const { width, height } = canvas;
   const pixels = await canvasPixelReader(canvas, context);
-  const port = await invokeCommand<number>('local_push_start', { ...localPushStartArgs(target, width, height, fps) });
+  const port = await host.start(localPushStartArgs(target, width, height, fps));
   let socket: WebSocket;
   try {
     socket = await openSocket(port);

@@ -10,6 +10,7 @@ describe('push routes by engine', () => {
   it.each([
     ['Chromium', CHROMIUM, true, true, 'media-recorder'],
     ['the desktop window', WEBKITGTK, false, true, 'webcodecs'],
+    ['the desktop window, whose host publishes over WebRTC', { ...WEBKITGTK, hostWhip: true }, true, true, 'webcodecs'],
     ['an engine with none of them', BARE, false, false, null],
   ] as const)('%s', (_name, features, whip, relay, recorder) => {
     const routes = pushRoutes(features);

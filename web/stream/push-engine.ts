@@ -10,6 +10,8 @@ export interface EngineFeatures {
   videoEncoderVp8: boolean;
   audioEncoderOpus: boolean;
   audioWorklet: boolean;
+  /** The host can publish over WebRTC for the page (the desktop window's bridge). */
+  hostWhip?: boolean;
 }
 
 type Scope = Record<string, unknown> & { document?: Document };
@@ -93,7 +95,7 @@ export function pushRoutes(features: EngineFeatures): PushRoutes {
   const relay: PushRoutes['relay'] = recorder
     ? { available: true, reason: '', recorder }
     : { available: false, reason: '当前窗口无法录制 WebM（MediaRecorder 与 WebCodecs 均不可用），兼容模式（WS 中继）不可用；请使用“本机直推”', recorder };
-  const whip: RouteChoice = features.peerConnection
+  const whip: RouteChoice = features.peerConnection || features.hostWhip
     ? { available: true, reason: '' }
     : {
         available: false,
