@@ -31,12 +31,27 @@ TEST(BridgeMessage, AnswersWhatCannotBeCarriedOut) {
       {R"({"id": 1, "cmd": "x", "args": []})", 1, "malformed bridge message: args must be an object"},
       {R"({"id": 2, "cmd": 5})", 2, "malformed bridge message: neither cmd nor shell"},
       {"\"\xff\"", nullptr, "malformed bridge message: not JSON"},
+      // Failing after the id was read: the refusal still reaches the call that sent it.
+      {R"({"id": 8, "cmd": "x", "args": {"t": "\ud800"}})", 8, "malformed bridge message: not JSON"},
+      {R"({"id": "a", "cmd": "x", "args": {"t": )", "a", "malformed bridge message: not JSON"},
+      {R"({"id": 1e400, "cmd": "x"})", "1e400", "malformed bridge message: not JSON"},
+      {R"({"id": 1.5, "cmd": "x"})", "1.5", "malformed bridge message: missing id"},
+      {R"({"args": {"id": 5}, "cmd": "x"})", nullptr, "malformed bridge message: missing id"},
+      {R"({"id": 6, "cmd": "x", "args": {"a": )" + std::string(257, '[') + std::string(257, ']') + "}}", 6,
+       "malformed bridge message: nested deeper than 256 levels"},
   };
   for (const Case& c : cases) {
     auto bad = std::get<MalformedMessage>(read_bridge_message(c.text));
     EXPECT_EQ(bad.id, c.id) << c.text;
     EXPECT_EQ(bad.error, c.error) << c.text;
   }
+}
+
+TEST(BridgeMessage, ReadsNestingUpToTheLimit) {
+  // The message and its args are two of the levels.
+  std::string deepest = std::string(254, '[') + std::string(254, ']');
+  auto command = std::get<CommandCall>(read_bridge_message(R"({"id": 1, "cmd": "x", "args": {"a": )" + deepest + "}}"));
+  EXPECT_TRUE(command.args.at("a").is_array());
 }
 
 TEST(BridgeMessage, RefusesOversizeTextsUnread) {
