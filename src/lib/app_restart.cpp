@@ -33,6 +33,9 @@ void restart_application(ShellControl& shell, const std::optional<std::filesyste
 
 CommandSpec app_restart_command(ShellControl& shell) {
   return {"app_restart", {}, Execution::Inline, [&shell](const json&) -> json {
+            // A shell that would come back in another mode (browser mode restarted without its
+            // arguments is the desktop window) says so instead of ending.
+            if (auto refusal = shell.restart_refusal()) throw CommandError(*refusal);
             restart_application(shell);
             return nullptr;
           }};

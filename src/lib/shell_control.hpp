@@ -2,6 +2,7 @@
 // mode each implement it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ class ShellControl {
   // Gives up the single-instance hand-over so that a freshly started successor does not
   // hand over to this process, which is about to end.
   virtual void release_single_instance() = 0;
+
+  // Why this shell cannot start the program anew, or nothing when it can.
+  virtual std::optional<std::string> restart_refusal() const { return std::nullopt; }
 
   // Where features register what must stop when the main window closes.
   virtual ShutdownSteps& shutdown_steps() = 0;

@@ -48,10 +48,26 @@ int BrowserShell::run(const BridgeRouter& router, std::ostream& out) {
 }
 
 net::awaitable<void> BrowserShell::accept_loop() {
+  // An accept that fails (descriptors exhausted, a connection reset before it was taken)
+  // must never end the loop: the page could then never reconnect.
   for (;;) {
-    tcp::socket socket = co_await acceptor_.async_accept(net::use_awaitable);
-    net::co_spawn(io_, run_http_session(beast::tcp_stream(std::move(socket)), *this), net::detached);
+    boost::system::error_code error;
+    tcp::socket socket = co_await acceptor_.async_accept(net::redirect_error(net::use_awaitable, error));
+    if (error == net::error::operation_aborted) co_return;
+    if (error) {
+      co_await recover_from(error);
+      continue;
+    }
+    auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+    waiting_.admit(stream);
+    net::co_spawn(io_, run_http_session(std::move(stream), *this), net::detached);
   }
+}
+
+net::awaitable<void> BrowserShell::recover_from(const boost::system::error_code& error) {
+  if (error != net::error::no_descriptors && error != boost::system::errc::too_many_files_open_in_system) co_return;
+  net::steady_timer pause(io_, std::chrono::milliseconds(100));
+  co_await pause.async_wait(net::use_awaitable);
 }
 
 void BrowserShell::post(std::function<void()> task) { net::post(io_, std::move(task)); }
@@ -102,9 +118,7 @@ void BrowserShell::forward(const std::string& label, json operation) {
   emit_to(event_text("shell://window", operation), &label);
 }
 
-void BrowserShell::restart_application() {
-  throw CommandError("restart is not available in browser mode; reload the page");
-}
+void BrowserShell::restart_application() { throw CommandError(restart_unavailable_text); }
 
 json BrowserShell::open_url(const std::string&) { return json{{"openInBrowser", true}}; }
 

@@ -13,6 +13,7 @@
 #include "bridge_router.hpp"
 #include "browser_access.hpp"
 #include "shell_control.hpp"
+#include "waiting_connections.hpp"
 #include "window_operations.hpp"
 
 namespace gscope {
@@ -21,6 +22,10 @@ class WebSocketSession;
 
 class BrowserShell final : public ShellControl, private WindowBackend {
  public:
+  // Connections that have not shown the key yet, at most; a page needs two (its document
+  // and its bridge) and shows the key at once.
+  static constexpr std::size_t max_waiting_connections = 16;
+
   // Binds 127.0.0.1:`port` (0 = any free port) at once, so that the address is known
   // before the loop runs. Throws on a port that cannot be bound.
   explicit BrowserShell(unsigned short port);
@@ -37,6 +42,9 @@ class BrowserShell final : public ShellControl, private WindowBackend {
   void emit(std::string_view event, const json& payload) override;
   void exit(int code) override;
   void release_single_instance() override {}
+  // A new process would serve at a new address and key the page cannot know.
+  std::optional<std::string> restart_refusal() const override { return restart_unavailable_text; }
+  static constexpr const char* restart_unavailable_text = "restart is not available in browser mode; reload the page";
   ShutdownSteps& shutdown_steps() override { return shutdown_steps_; }
   std::vector<std::string> page_origins() const override {
     const std::string port = std::to_string(access_.port());
@@ -47,6 +55,7 @@ class BrowserShell final : public ShellControl, private WindowBackend {
   const BrowserAccess& access() const { return access_; }
   const std::string& content_security_policy() const { return content_security_policy_; }
   const BridgeRouter& router() const { return *router_; }
+  WaitingConnections& waiting_connections() { return waiting_; }
   void attach(const std::shared_ptr<WebSocketSession>& session);
   void detach(const std::shared_ptr<WebSocketSession>& session);
   void post(std::function<void()> task);
@@ -70,6 +79,9 @@ class BrowserShell final : public ShellControl, private WindowBackend {
   json open_url(const std::string& url) override;
 
   net::awaitable<void> accept_loop();
+  // After a failed accept: a short pause when descriptors ran out (the pending connection
+  // stays queued, so retrying at once would only spin), none otherwise.
+  net::awaitable<void> recover_from(const boost::system::error_code& error);
   // Hands a window operation to the page of the window `label`, which carries it out.
   void forward(const std::string& label, json operation);
 
@@ -79,6 +91,7 @@ class BrowserShell final : public ShellControl, private WindowBackend {
   std::string content_security_policy_;
   const BridgeRouter* router_ = nullptr;
   std::vector<std::weak_ptr<WebSocketSession>> sessions_;
+  WaitingConnections waiting_{max_waiting_connections};
   ShutdownSteps shutdown_steps_;
   // The updater's answers and download steps come from its own threads; emit is safe there.
   update::Updater updater_{update::built_in_updater_config(),

@@ -12,6 +12,9 @@ using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
 
 constexpr auto read_timeout = std::chrono::seconds(30);
+// A page sends its key with its first request at once; a connection that has shown none by
+// then only holds a descriptor.
+constexpr auto key_timeout = std::chrono::seconds(10);
 
 Response plain(const Request& request, http::status status, std::string text) {
   Response response{status, request.version()};
@@ -38,6 +41,8 @@ std::optional<Response> refusal(const Request& request, const BrowserAccess& acc
   return std::nullopt;
 }
 
+std::string_view target_path(std::string_view target) { return target.substr(0, target.find('?')); }
+
 Response serve_asset(const Request& request, BrowserShell& shell) {
   if (request.method() != http::verb::get && request.method() != http::verb::head) {
     return plain(request, http::status::method_not_allowed, "method not allowed");
@@ -63,20 +68,26 @@ Response serve_asset(const Request& request, BrowserShell& shell) {
 
 }  // namespace
 
-net::awaitable<void> run_http_session(beast::tcp_stream stream, BrowserShell& shell) {
+net::awaitable<void> run_http_session(std::shared_ptr<beast::tcp_stream> connection, BrowserShell& shell) {
+  beast::tcp_stream& stream = *connection;
   beast::flat_buffer buffer;
+  bool key_shown = false;
   try {
     for (;;) {
       http::request_parser<http::string_body> parser;
       parser.header_limit(16 * 1024);
       parser.body_limit(64 * 1024);
-      stream.expires_after(read_timeout);
+      stream.expires_after(key_shown ? read_timeout : key_timeout);
       co_await http::async_read(stream, buffer, parser, net::use_awaitable);
       Request request = parser.release();
 
       std::optional<Response> response = refusal(request, shell.access());
+      if (!response && !key_shown) {
+        key_shown = true;
+        shell.waiting_connections().release(connection);
+      }
       if (!response && websocket::is_upgrade(request)) {
-        if (request.target().starts_with("/bridge") && request.count(http::field::origin) != 0) {
+        if (target_path(request.target()) == "/bridge" && request.count(http::field::origin) != 0) {
           std::string label = window_label_for_view(query_value(request.target(), "label").value_or("main"));
           auto session = std::make_shared<WebSocketSession>(std::move(stream), std::move(label), shell);
           co_await session->run(std::move(request));
@@ -92,6 +103,7 @@ net::awaitable<void> run_http_session(beast::tcp_stream stream, BrowserShell& sh
   } catch (const beast::system_error&) {
     // Timed out, closed by the browser, or a request over the limits: drop the connection.
   }
+  shell.waiting_connections().release(connection);
   beast::error_code ignored;
   stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }

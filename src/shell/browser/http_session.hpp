@@ -2,12 +2,15 @@
 // hands bridge upgrades over to a WebSocket session.
 #pragma once
 
+#include <memory>
+
 #include "beast.hpp"
 
 namespace gscope {
 
 class BrowserShell;
 
-net::awaitable<void> run_http_session(beast::tcp_stream stream, BrowserShell& shell);
+// `stream` counts among the shell's waiting connections until a request shows the key.
+net::awaitable<void> run_http_session(std::shared_ptr<beast::tcp_stream> stream, BrowserShell& shell);
 
 }  // namespace gscope

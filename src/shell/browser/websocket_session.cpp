@@ -6,11 +6,13 @@
 namespace gscope {
 namespace {
 
-// Past the soft limit a message is answered with an error and the connection stays; past
-// the hard one the frame is refused unread and the connection closes with 1009.
-constexpr std::size_t hard_message_limit = 2 * max_bridge_message_bytes;
-// A page that stops reading must not make the host hold events without bound.
+// A page that stops reading must not make the host hold events without bound, neither in
+// number nor in bytes (a capture frame is megabytes).
 constexpr std::size_t max_queued_messages = 4096;
+constexpr std::size_t max_queued_bytes = 32 * 1024 * 1024;
+// A page over the byte limit whose pending write has not ended for this long has stopped
+// reading.
+constexpr auto stall_limit = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -24,7 +26,7 @@ net::awaitable<void> WebSocketSession::run(http::request<http::string_body> upgr
   timeout.idle_timeout = std::chrono::seconds(60);
   timeout.keep_alive_pings = true;
   ws_.set_option(timeout);
-  ws_.read_message_max(hard_message_limit);
+  ws_.read_message_max(bridge_frame_limit);
   co_await ws_.async_accept(upgrade, net::use_awaitable);
   shell_.attach(self);
   try {
@@ -52,21 +54,54 @@ void WebSocketSession::handle(std::string text) {
 void WebSocketSession::send(std::shared_ptr<const std::string> text) {
   if (closing_) return;
   if (queue_.size() >= max_queued_messages) {
-    closing_ = true;
-    beast::get_lowest_layer(ws_).socket().close();
+    close_stalled();
     return;
   }
+  queued_bytes_ += text->size();
   queue_.push_back(std::move(text));
+  // Only behind a write in flight: a lone large reply is simply written.
+  if (queued_bytes_ > max_queued_bytes && queue_.size() > 1) {
+    if (std::chrono::steady_clock::now() - write_started_ > stall_limit) {
+      close_stalled();
+      return;
+    }
+    drop_stale_frames();
+  }
   if (queue_.size() == 1) write_next();
 }
 
+void WebSocketSession::drop_stale_frames() {
+  // The front is being written and stays.
+  for (auto it = std::next(queue_.begin()); it != queue_.end() && queued_bytes_ > max_queued_bytes;) {
+    if (is_frame_event_text(**it)) {
+      queued_bytes_ -= (*it)->size();
+      it = queue_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void WebSocketSession::close_stalled() {
+  closing_ = true;
+  queue_.clear();
+  queued_bytes_ = 0;
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().close(ignored);
+}
+
 void WebSocketSession::write_next() {
+  // The handler keeps the text alive: a session closed meanwhile clears its queue.
+  auto text = queue_.front();
+  write_started_ = std::chrono::steady_clock::now();
   ws_.text(true);
-  ws_.async_write(net::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
-    if (error) {
+  ws_.async_write(net::buffer(*text), [self = shared_from_this(), text](beast::error_code error, std::size_t) {
+    if (error || self->closing_) {
       self->queue_.clear();
+      self->queued_bytes_ = 0;
       return;
     }
+    self->queued_bytes_ -= text->size();
     self->queue_.pop_front();
     if (!self->queue_.empty()) self->write_next();
   });

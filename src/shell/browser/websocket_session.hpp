@@ -1,13 +1,20 @@
 // One page's bridge connection: reads its messages, queues what the host sends back.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
 
 #include "beast.hpp"
+#include "bridge_message.hpp"
 
 namespace gscope {
+
+// Past the bridge's message limit a message is answered with an error and the connection
+// stays; past this one the frame is refused unread and the connection closes with 1009.
+inline constexpr std::size_t bridge_frame_limit = 2 * max_bridge_message_bytes;
 
 class BrowserShell;
 
@@ -26,11 +33,17 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
  private:
   void write_next();
   void handle(std::string text);
+  // A page that falls behind loses its oldest frame events first (a later frame replaces
+  // them anyway); replies and other events are never dropped.
+  void drop_stale_frames();
+  void close_stalled();
 
   websocket::stream<beast::tcp_stream> ws_;
   std::string label_;
   BrowserShell& shell_;
   std::deque<std::shared_ptr<const std::string>> queue_;
+  std::size_t queued_bytes_ = 0;
+  std::chrono::steady_clock::time_point write_started_;
   bool closing_ = false;
 };
 
