@@ -154,6 +154,21 @@ describe('idle pause', () => {
   });
 });
 
+describe('pins', () => {
+  it('drop those of listed matches finished more than a day ago and keep the rest', async () => {
+    localStorage.setItem('aa-pinned-matches', JSON.stringify(['old', 'recent', 'gone']));
+    platform.finished = [match('old', 'FINISHED', kickoff(27 * 60)), match('recent', 'FINISHED', kickoff(3 * 60))];
+    board = createBoard(state);
+    const started = board.start();
+    await settle(1_000);
+    await started;
+    board.forceFinished();
+    await settle(1_000);
+    expect(state.pins).toEqual(['recent', 'gone']);
+    expect(JSON.parse(localStorage.getItem('aa-pinned-matches')!)).toEqual(['recent', 'gone']);
+  });
+});
+
 describe('fallback poll', () => {
   it('covers 20 of 25 live matches with a dead feed, and the next poll starts at the 21st and wraps', async () => {
     platform.live = Array.from({ length: 25 }, (_, k) => match(String(k + 1), 'IN_PLAY', kickoff(90 - k)));

@@ -29,7 +29,7 @@ import { copyPolledScore, orderMatches } from './board-list';
 import { DebouncedTick, buildLivePicture, LIVE_TICK_EVENT } from './board-live-tick';
 import { bookmakersOf, errorText, fetchLiveStats, fetchOdds, loadLiveList, runWorkers } from './board-loads';
 import { applyOddsBatch, queueLiveOdds } from './board-odds-batch';
-import { PINS_EVENT, readPins, storePins, togglePin as toggled } from './board-pins';
+import { livelyPins, PINS_EVENT, readPins, storePins, togglePin as toggled } from './board-pins';
 import { createBoardRadar } from './board-radar';
 import { landHeadline, PREMATCH_BATCH, prematchMatches, PREMATCH_REFRESH_MS, RADAR_EVALUATE_MS } from './radar-prematch';
 import { ScoreWatch } from './board-scores';
@@ -94,6 +94,8 @@ export function createBoard(state: BoardState, options: BoardOptions = {}) {
     token,
     onListed() {
       keepSelection();
+      const pins = livelyPins(state.pins, state.matches, Date.now());
+      if (pins.length !== state.pins.length) setPins(pins);
       applyPendingSelect();
       // A bookmaker filter covers the matches listed after it was chosen too.
       if (state.bookmakerFilter) void loadCoverage();

@@ -157,6 +157,7 @@ export function createListLoader({ state, scores, stamps, isClosed, token, onLis
         state.matches = orderMatches([...state.matches, ...added]);
         scores.seed(state.matches);
       }
+      onListed();
       saveBoardCache(state.matches, Date.now());
     } catch {
       // The finished list is a convenience; the next merge tries again.
