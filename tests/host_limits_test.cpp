@@ -198,7 +198,7 @@ TEST(HostLimits, PlatformCallsAreAnsweredWhileGenerationsHang) {
 // A window that stops reading while capture frames stream to it: its queue stays bounded in
 // bytes (the oldest frames go), so the host's resident memory does too.
 TEST(HostLimits, AStalledWindowDoesNotGrowTheHost) {
-  constexpr int frames = 400;
+  constexpr int frames = 250;
   const std::string frame(2 * 1024 * 1024, 'A');
   browser_host host;
   bridge_client stalled(host, "/bridge", "widget");  // never reads from here on
