@@ -83,6 +83,8 @@ export interface ProbedStream {
   width?: number;
   height?: number;
   r_frame_rate?: string;
+  pix_fmt?: string;
+  profile?: string;
   sample_rate?: string;
   channels?: number;
 }
@@ -95,7 +97,7 @@ export async function probeStreams(input: string): Promise<ProbedStream[]> {
       '-v',
       'error',
       '-show_entries',
-      'stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels',
+      'stream=codec_type,codec_name,width,height,r_frame_rate,pix_fmt,profile,sample_rate,channels',
       '-of',
       'json',
       input,
@@ -132,6 +134,20 @@ export async function streamDuration(file: string, stream: 'v' | 'a'): Promise<n
     end = Math.max(end, pts + (Number.isFinite(duration) ? duration! : 0));
   }
   return Number.isFinite(first) ? end - first : 0;
+}
+
+/** The times (s) of the key frames of the file's first video stream, in order. */
+export async function keyFrameTimes(file: string): Promise<number[]> {
+  const { stdout } = await run(
+    'ffprobe',
+    ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'packet=pts_time,flags', '-of', 'csv=p=0', file],
+    { timeout: PROBE_TIMEOUT_MS, maxBuffer: OUTPUT_LIMIT },
+  );
+  return stdout
+    .split('\n')
+    .map((line) => line.split(','))
+    .filter(([pts, flags]) => Number.isFinite(Number(pts)) && pts !== '' && flags?.startsWith('K'))
+    .map(([pts]) => Number(pts));
 }
 
 /** What decoding a whole file yields: its video frames, its loudest audio sample and any errors. */

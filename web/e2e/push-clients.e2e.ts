@@ -119,10 +119,10 @@ for (const { name, stream, withSound } of [
     const streams = await probeStreams(file);
     expect(streams.find((s) => s.codec_type === 'video')).toMatchObject({ codec_name: 'h264', width: 1280, height: 720, r_frame_rate: '15/1' });
     expect(streams.find((s) => s.codec_type === 'audio')).toMatchObject({ codec_name: 'aac', sample_rate: '48000', channels: 2 });
-    // Sound (or silence) went out in step with the picture the host took; how many frames
-    // that was depends on the machine (the benchmark measures it).
+    // Sound (or silence) went out on the clock, however many frames the machine managed (the
+    // host repeats the last one for those it missed, from their clock stamps).
     expect(pushed.frames).toBeGreaterThan(15);
-    expect(Math.abs(pushed.sound - pushed.frames / 15)).toBeLessThan(0.6);
+    expect(Math.abs(pushed.sound - pushed.seconds)).toBeLessThan(0.6);
     const { maxVolume } = await decodeFile(file);
     if (withSound) expect(maxVolume).toBeGreaterThan(-30);
     else expect(maxVolume).toBeLessThanOrEqual(-90);

@@ -16,6 +16,7 @@ import {
   decodeFile,
   describeFfmpeg,
   fakeDevices,
+  keyFrameTimes,
   launchWithFakeDevices,
   makeFakeDeviceFiles,
   probeFormat,
@@ -111,7 +112,7 @@ function uniqueStream(name: string): string {
   return `${name}-${randomBytes(4).toString('hex')}`;
 }
 
-test('a minute of local push reaches nginx-rtmp as H.264 720p at 15 fps with AAC, sound and picture in step', async ({
+test('a minute of local push reaches nginx-rtmp as ingest-ready H.264 720p at 15 fps with AAC, a minute long, in step', async ({
   page,
 }) => {
   test.setTimeout(240_000);
@@ -122,33 +123,47 @@ test('a minute of local push reaches nginx-rtmp as H.264 720p at 15 fps with AAC
   await setChecked(page, 'stream-keying', false);
   await setChecked(page, 'stream-mic', true);
 
+  const pressed = Date.now();
   await startPush(page, target);
   const status = page.getByTestId('stream-status-line');
-  await expect(status).toContainText('WebRTC：已连接', { timeout: 20_000 });
   await expect.poll(() => runningFfmpeg(target), { timeout: 20_000 }).toHaveLength(1);
   await waitForPublishing(nginx.recording(stream), target);
-  // Halfway, the recording is read once more: the push must still be growing it at the end
-  // (how fast is the benchmark's business; a loaded machine publishes fewer frames).
+  // Live is said only once ffmpeg publishes, which it now does.
+  await expect(status).toContainText('WebRTC：已连接', { timeout: 20_000 });
+  // Halfway, the recording is read once more: the push must still be growing it at the end.
   await page.waitForTimeout((LONG_PUSH_S / 2) * 1000);
   const halfway = await streamDuration(nginx.recording(stream), 'v');
   await page.waitForTimeout((LONG_PUSH_S / 2) * 1000);
   await expect(page.getByTestId('stream-push-error')).toHaveCount(0);
   await page.locator('[data-action="stop-push"]').click();
+  const wallS = (Date.now() - pressed) / 1000;
   await waitUntil('ffmpeg to finish the push', 30_000, async () => (await runningFfmpeg(target)).length === 0);
 
   const recording = nginx.recording(stream);
   const streams = await probeStreams(recording);
+  // What ingest servers and players take: 4:2:0, High profile, AAC at 48 kHz stereo.
   expect(streams.find((s) => s.codec_type === 'video')).toMatchObject({
     codec_name: 'h264',
     width: 1280,
     height: 720,
     r_frame_rate: '15/1',
+    pix_fmt: 'yuv420p',
+    profile: 'High',
   });
-  expect(streams.find((s) => s.codec_type === 'audio')).toMatchObject({ codec_name: 'aac' });
+  expect(streams.find((s) => s.codec_type === 'audio')).toMatchObject({ codec_name: 'aac', sample_rate: '48000', channels: 2 });
+  // A key frame every two seconds, give or take a frame, and none in between.
+  const keys = await keyFrameTimes(recording);
+  const gaps = keys.slice(1).map((t, i) => t - keys[i]!);
+  expect(gaps.length).toBeGreaterThan(LONG_PUSH_S / 2 - 5);
+  for (const gap of gaps) expect(Math.abs(gap - 2)).toBeLessThanOrEqual(1 / 15 + 0.001);
   const video = await streamDuration(recording, 'v');
   const audio = await streamDuration(recording, 'a');
-  console.log(`minute push: video ${video.toFixed(3)} s (${halfway.toFixed(3)} s halfway), audio ${audio.toFixed(3)} s`);
+  console.log(
+    `minute push: video ${video.toFixed(3)} s (${halfway.toFixed(3)} s halfway), audio ${audio.toFixed(3)} s, wall ${wallS.toFixed(3)} s, key frames every ${[...new Set(gaps.map((g) => g.toFixed(3)))].join('/')} s`,
+  );
   expect(video).toBeGreaterThan(halfway + 1);
+  // A minute of push is a minute of media, however many frames the page managed to send.
+  expect(video).toBeGreaterThanOrEqual(0.95 * wallS);
   expect(Math.abs(video - audio)).toBeLessThanOrEqual(0.1);
   // The microphone's tone is in the sound, not silence.
   const decoded = await decodeFile(recording);
