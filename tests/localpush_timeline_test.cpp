@@ -50,8 +50,8 @@ TEST(MediaTimeline, SoundAndPictureStayOnTheirStampsAfterAnyHoldUp) {
     double stall_s;
     bool sound_lost;
   };
-  const Case cases[] = {{0.0, false}, {0.7, false}, {0.7, true}, {1.5, false}, {1.5, true},
-                        {3.0, true},  {8.0, false}, {8.0, true}};
+  const Case cases[] = {{0.0, false}, {0.7, false}, {0.7, true},  {1.5, false},
+                        {1.5, true},  {3.0, true},  {8.0, false}, {8.0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "stall " << c.stall_s << " s, sound lost " << c.sound_lost);
     PageRun run;
@@ -87,11 +87,11 @@ TEST(MediaTimeline, FillsMissingFramesWithTheOneBeforeAndDropsFramesWhoseMomentI
     std::size_t previous, current;
   };
   const Step steps[] = {
-      {1000.0, 0, 1},                  // the first frame starts the timeline
-      {1000.0 + frame_ms, 0, 1},       // on time
-      {1000.0 + 4 * frame_ms, 2, 1},   // two frames missed: the one before fills them
-      {1000.0 + 4.2 * frame_ms, 0, 0}, // its moment is written already
-      {1000.0 + 5.4 * frame_ms, 0, 1}, // late within half a frame: its own moment
+      {1000.0, 0, 1},                   // the first frame starts the timeline
+      {1000.0 + frame_ms, 0, 1},        // on time
+      {1000.0 + 4 * frame_ms, 2, 1},    // two frames missed: the one before fills them
+      {1000.0 + 4.2 * frame_ms, 0, 0},  // its moment is written already
+      {1000.0 + 5.4 * frame_ms, 0, 1},  // late within half a frame: its own moment
   };
   for (const Step& step : steps) {
     FramePlan plan = timeline.place_frame(step.at, true);
