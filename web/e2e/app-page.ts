@@ -22,6 +22,14 @@ export function demoPasswordArgs(accounts: DemoAccounts): string[] {
   return ['--demo-expert-password', accounts.expert.password, '--demo-user-password', accounts.user.password];
 }
 
+/**
+ * The stand-in arguments of a match day that only the test moves: a fixed start, several
+ * matches in a half from its first moment, and the clock stopped, so that no simulated goal,
+ * kick-off or final whistle overtakes what a test scripts and then waits for. Time moves only
+ * through the clock route.
+ */
+export const pinnedDayArgs = ['--start-time', '2025-05-10T14:00:00Z', '--speed', '0'];
+
 /** The session record as the page keeps it in the secret store. */
 export interface StoredSession {
   account: string;

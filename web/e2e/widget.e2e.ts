@@ -3,12 +3,13 @@
 // and takes over refreshing by itself when the main window falls silent.
 
 import { expect, test, type BrowserContext, type Page } from '@playwright/test';
-import { demoAccounts, demoPasswordArgs, navTab, openApp, signIn, standin } from './app-page';
+import { demoAccounts, demoPasswordArgs, navTab, openApp, pinnedDayArgs, signIn, standin } from './app-page';
 import { useHostStack } from './fixtures';
 import { layoutFaults, picture } from './screen-pictures';
 
 const accounts = demoAccounts();
-const stack = useHostStack({ standinArgs: demoPasswordArgs(accounts) });
+// The tests script goals and wait for them: a running day could score again meanwhile.
+const stack = useHostStack({ standinArgs: [...demoPasswordArgs(accounts), ...pinnedDayArgs] });
 
 interface LiveMatch {
   id: string;
