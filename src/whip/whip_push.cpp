@@ -17,6 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto error_poll = 100ms;
+// An endpoint that answers without reachable candidates (or without saying its candidates
+// are complete) would leave the push connecting for ever; a browser gives up on ICE after
+// about half a minute, and so does the host.
+constexpr auto connect_limit = 30s;
 constexpr std::uint32_t max_side = 4096;
 constexpr std::uint32_t max_fps = 60;
 
@@ -126,8 +130,11 @@ struct WhipPush::Push {
   }
 
   void supervise() {
+    const auto connect_deadline = std::chrono::steady_clock::now() + connect_limit;
     while (!end_requested()) {
       if (auto error = pipeline->next_error(error_poll)) request_end(Phase::Failed, "WebRTC 推流出错：" + *error);
+      if (current().phase == Phase::Connecting && std::chrono::steady_clock::now() > connect_deadline)
+        request_end(Phase::Failed);
     }
     finish();
   }

@@ -169,7 +169,8 @@ struct WhipReceiver::State {
     if (answering == Answering::WithoutVideo)
       answer = std::regex_replace(answer, std::regex("m=video [0-9]+"), "m=video 0");
     if (answering == Answering::Unreachable) {
-      answer = std::regex_replace(answer, std::regex("a=candidate:[^\r\n]*\r\n"), "");
+      // Neither candidates nor their end: only the host's own limit can tell the push failed.
+      answer = std::regex_replace(answer, std::regex("a=(candidate:[^\r\n]*|end-of-candidates)\r\n"), "");
       peer.reset();  // nobody answers the connectivity checks
     }
     std::lock_guard lock(mutex);
