@@ -21,12 +21,12 @@ constexpr std::uint64_t progress_step = 256 * 1024;
 // comment intact and naming the manifest's version. A refusal here downloads nothing.
 Signature checked_signature(const PublicKey& key, const UpdatePackage& package) {
   Signature signature = read_signature(package.signature);
-  if (signature.key_id != key.key_id) throw SignatureError("signature: made by another key (key id differs)");
+  if (signature.key_id != key.key_id) throw SignatureError("签名来自另一把密钥（密钥 ID 不同），已拒绝安装");
   verify_trusted_comment(key, signature);
   std::string version = signed_version(signature.trusted_comment);
-  if (version.empty()) throw SignatureError("signature: the trusted comment names no version");
+  if (version.empty()) throw SignatureError("可信注释未写明版本，已拒绝安装");
   if (version != package.version) {
-    throw SignatureError("signature: signed for version " + version + ", the manifest offers " + package.version);
+    throw SignatureError("签名的版本是 " + version + "，更新清单提供的是 " + package.version + "，已拒绝安装");
   }
   return signature;
 }
@@ -68,7 +68,7 @@ json Updater::check_now(std::chrono::milliseconds time_limit) {
     std::string text = fetch(base + "/manifest.json", {time_limit, max_document_bytes}, nullptr, &stopping_, true);
     UpdatePackage package = read_manifest(text, config_.platform, base);
     if (compare_versions(package.version, config_.current_version) <= 0) return nullptr;
-    if (package.url.empty()) throw CommandError("manifest: no package for " + config_.platform);
+    if (package.url.empty()) throw CommandError("更新清单中没有本平台（" + config_.platform + "）的安装包");
     json offer = {{"version", package.version},
                   {"body", package.notes ? json(*package.notes) : json(nullptr)},
                   {"currentVersion", config_.current_version}};
@@ -89,17 +89,17 @@ void Updater::install_now(std::int64_t handle) {
     {
       std::lock_guard lock(mutex_);
       auto found = offers_.find(handle);
-      if (found == offers_.end()) throw CommandError("update: this offer is no longer known; check again");
+      if (found == offers_.end()) throw CommandError("这个更新已失效，请重新检查更新");
       package = found->second;
     }
-    if (installing_.exchange(true)) throw CommandError("update: an update is already being installed");
+    if (installing_.exchange(true)) throw CommandError("已有更新正在安装");
     struct Release {
       std::atomic<bool>& flag;
       ~Release() { flag = false; }
     } release{installing_};
 
     std::optional<std::filesystem::path> program = config_.executable();
-    if (!program) throw CommandError("install: the program's own path is unknown");
+    if (!program) throw CommandError("安装失败：无法确定程序自身的路径");
     if (owned_by_package(*program, config_.package_database)) throw CommandError(package_managed_text());
     PublicKey key = read_public_key_setting(config_.public_key);
     Signature signature = checked_signature(key, package);
