@@ -160,8 +160,10 @@ TEST(StandinMatchday, ThePageNumberComesUnderEitherName) {
   std::string token = standin_token(standin);
   auto ids_of = [&](const std::string& query) {
     std::vector<std::string> ids;
-    for (const auto& r : data_of(standin, "/matches?status=NS&pageSize=10&" + query, token)["records"])
-      ids.push_back(r["id"]);
+    // The reply is held in a variable: a range-for over a member of a temporary would read it
+    // after it was destroyed.
+    json data = data_of(standin, "/matches?status=NS&pageSize=10&" + query, token);
+    for (const auto& r : data["records"]) ids.push_back(r["id"]);
     return ids;
   };
   auto second = ids_of("pageNum=2");
