@@ -1,5 +1,6 @@
 // A whole push through real servers: one minute of picture and sound from the page's socket,
-// each frame and block stamped with its page time, published by ffmpeg at once to a local nginx-rtmp
+// each frame and block stamped with its page time, with a hold-up of the page in the middle
+// (frames not sent, sound lost), published by ffmpeg at once to a local nginx-rtmp
 // (recording) and to an SRT listener (another ffmpeg writing a file), then both recordings
 // read back with ffprobe: what ingest servers take, a minute long, sound and picture in step.
 #include <gtest/gtest.h>
@@ -79,6 +80,9 @@ void wait_until_listening(unsigned short port) {
   }
 }
 
+// The page held up from 20 s for 1.5 s: no frames and no sound were sent meanwhile.
+constexpr double hold_up_from_ms = 20'000, hold_up_to_ms = 21'500;
+
 std::vector<std::uint8_t> clock_payload(double ms) {
   std::uint64_t bits = std::bit_cast<std::uint64_t>(ms);
   std::vector<std::uint8_t> bytes(8);
@@ -93,6 +97,7 @@ void send_minute(unsigned short port, const std::vector<std::vector<std::uint8_t
   const double start_ms = 123'456.0;  // the page's clock does not start at 0
   for (std::size_t n = 0; n < std::size_t(seconds) * fps; ++n) {
     const double at = double(n) * 1000 / fps;
+    if (at >= hold_up_from_ms && at < hold_up_to_ms) continue;
     ASSERT_TRUE(page.send(2, clock_payload(start_ms + at)));
     ASSERT_TRUE(page.send(1, test::test_sound(n * samples_per_frame, samples_per_frame)));
     ASSERT_TRUE(page.send(2, clock_payload(start_ms + at)));
@@ -140,7 +145,7 @@ class LocalPushIngest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(LocalPushIngest, AStampedMinuteReachesRtmpAndSrtIngestReadyAMinuteLongAndInStep) {
+TEST_F(LocalPushIngest, AMinuteWithAHoldUpReachesRtmpAndSrtIngestReadyAMinuteLongAndInStep) {
   const unsigned short rtmp_port = free_port();
   const unsigned short srt_port = free_port();
   ChildProcess nginx = start_nginx(rtmp_port);
@@ -196,7 +201,8 @@ TEST_F(LocalPushIngest, AStampedMinuteReachesRtmpAndSrtIngestReadyAMinuteLongAnd
     std::vector<double> keys = key_frames(file);
     ASSERT_GE(keys.size(), std::size_t(seconds / 2 - 1));
     for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_NEAR(keys[i] - keys[i - 1], 2.0, 1.0 / fps + 0.001) << i;
-    // The media is the minute the stamps span, with sound and picture of the same length.
+    // The frames the page could not send were filled and the sound lost was padded: the
+    // media is the minute the stamps span, with sound and picture of the same length.
     double video = stream_duration(file, "v:0");
     double audio = stream_duration(file, "a:0");
     EXPECT_NEAR(video, seconds, 0.5);

@@ -2,7 +2,9 @@
 // reading ffmpeg's error output for the push status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +124,31 @@ TEST(MediaTimeline, HoldsTheSoundLeadByRepeatingTheLastFrame) {
   EXPECT_GT(repeats, 0u);
   EXPECT_LE(sound_ms - picture_ms, MediaTimeline::max_sound_lead_ms);
   EXPECT_GT(sound_ms - picture_ms, MediaTimeline::max_sound_lead_ms - frame_ms);
+}
+
+TEST(MediaTimeline, RepeatsThatFillAHoldUpWhoseSoundWasLostGoBehindSilenceFrameByFrame) {
+  MediaTimeline timeline(fps);
+  std::uint64_t sent = 0;
+  double worst_lead_ms = 0;
+  // Writes as the push session does: before each frame the silence it is owed.
+  auto write_frames = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, ++sent) {
+      timeline.silence_before_frame(sent);
+      const double sound_ms = double(timeline.samples_written()) * 1000 / 48000;
+      worst_lead_ms = std::max(worst_lead_ms, double(sent) * frame_ms - sound_ms);
+    }
+  };
+  double sound_at = 0;
+  for (int n = 0; n < 150; ++n) {  // ten seconds in step
+    FramePlan plan = timeline.place_frame(n * frame_ms, sent > 0);
+    write_frames(plan.previous + plan.current);
+    for (; sound_at <= n * frame_ms; sound_at += block_ms) timeline.place_sound(sound_at, block);
+  }
+  // A hold-up of 1.5 s with its sound lost: the next frame is owed 22 repeats.
+  FramePlan plan = timeline.place_frame(150 * frame_ms + 1500, true);
+  EXPECT_GT(plan.previous, 20u);
+  write_frames(plan.previous + plan.current);
+  EXPECT_LE(worst_lead_ms, MediaTimeline::max_sound_lag_ms + 0.1);
 }
 
 TEST(EncoderLog, TellsPublishingFromProgressAndKeepsTheTellingErrorLine) {

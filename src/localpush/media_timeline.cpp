@@ -53,4 +53,14 @@ std::size_t MediaTimeline::frames_to_hold_lead() {
   return repeats;
 }
 
+std::size_t MediaTimeline::silence_before_frame(std::uint64_t frame) {
+  if (!origin_) return 0;
+  const double sound_due_ms = frame_ms(frame) - max_sound_lag_ms;
+  const auto due = std::int64_t(std::floor(sound_due_ms * sample_rate / 1000.0));
+  if (due <= std::int64_t(samples_written_)) return 0;
+  const auto silence = std::uint64_t(due) - samples_written_;
+  samples_written_ += silence;
+  return std::size_t(silence);
+}
+
 }  // namespace gscope::localpush

@@ -32,6 +32,12 @@ class MediaTimeline {
   // The sound written may lead the picture written by this much; beyond it the last frame
   // is repeated, since ffmpeg stops reading sound while it waits for picture.
   static constexpr double max_sound_lead_ms = 500;
+  // The picture written may lead the sound written by this much; beyond it silence is
+  // written first. ffmpeg reads its inputs in time order and holds only a few frames of
+  // picture ahead of the sound, so a picture written further ahead (the repeats that fill a
+  // hold-up whose sound was lost) would stop the pipe while the host, blocked writing it,
+  // never sends the sound ffmpeg waits for.
+  static constexpr double max_sound_lag_ms = 250;
   // A gap longer than this (a page put to sleep) is not filled but closed: both sound and
   // picture go on from where they are, so the encoder is never flooded with repeats.
   static constexpr double max_fill_ms = 10'000;
@@ -45,6 +51,10 @@ class MediaTimeline {
   // Repeats of the last frame due (and counted as written) so that the sound placed so far
   // leads the picture by no more than the allowed lead.
   std::size_t frames_to_hold_lead();
+  // Silent sample frames due (and counted as written) before the frame numbered `frame`
+  // (from 0) is written, so that the sound trails it by no more than the allowed lag. None
+  // before the first stamped frame: untimed messages keep the count-only timing.
+  std::size_t silence_before_frame(std::uint64_t frame);
 
   std::uint64_t frames_written() const { return frames_written_; }
   std::uint64_t samples_written() const { return samples_written_; }

@@ -125,8 +125,19 @@ class PushSession : public std::enable_shared_from_this<PushSession> {
     return true;
   }
 
+  // Every frame, a repeat included, goes after the silence that keeps the sound close behind
+  // it, so that a long run of repeats alternates with sound in one-frame steps.
   bool write_frame(const unsigned char* bytes, std::size_t size) {
+    if (sound_started_ && !keep_sound_up(frames_sent_)) return false;
+    ++frames_sent_;
     return !write_all(context_.encoder_input, bytes, size, [this] { connect_sound(); }) && !sound_failed_;
+  }
+
+  bool keep_sound_up(std::uint64_t frame) {
+    const std::size_t silence = timeline_.silence_before_frame(frame);
+    if (silence == 0) return true;
+    const std::vector<unsigned char> zeros(silence * 4, 0);
+    return send_pcm(zeros.data(), zeros.size());
   }
 
   bool send_sound(const unsigned char* payload, std::size_t size, std::optional<double> time) {
@@ -135,16 +146,36 @@ class PushSession : public std::enable_shared_from_this<PushSession> {
     connect_sound();
     const std::size_t frames = size / 4;
     SoundPlan plan = timeline_.place_sound(time, frames);
-    if (!last_frame_.empty() && !write_previous(timeline_.frames_to_hold_lead())) return false;
+    std::size_t repeats = last_frame_.empty() ? 0 : timeline_.frames_to_hold_lead();
     if (plan.silence > 0) {
       silence_.assign(plan.silence * 4, 0);
-      if (!send_pcm(silence_.data(), silence_.size())) return false;
+      if (!send_sound_beside_picture(silence_.data(), silence_.size(), repeats)) return false;
     }
     const std::size_t skipped = plan.skip * 4;
-    return skipped >= size || send_pcm(payload + skipped, size - skipped);
+    if (skipped < size && !send_sound_beside_picture(payload + skipped, size - skipped, repeats)) return false;
+    return write_previous(repeats);
   }
 
+  // Sound goes out a frame's worth at a time, with the repeats the picture is owed written in
+  // between once the sound leads, so that neither side runs further ahead of the other than
+  // ffmpeg waits for (a second of padded sound after a hold-up, written whole before its
+  // repeats, had stopped both pipes for good).
+  bool send_sound_beside_picture(const unsigned char* bytes, std::size_t size, std::size_t& repeats) {
+    const std::size_t step = 4 * (MediaTimeline::sample_rate / std::max(1u, context_.fps));
+    for (std::size_t at = 0; at < size; at += step) {
+      if (!send_pcm(bytes + at, std::min(step, size - at))) return false;
+      for (; repeats > 0 && picture_sent_ms() + MediaTimeline::max_sound_lag_ms < sound_sent_ms(); --repeats) {
+        if (!write_previous(1)) return false;
+      }
+    }
+    return true;
+  }
+
+  double picture_sent_ms() const { return double(frames_sent_) * 1000.0 / std::max(1u, context_.fps); }
+  double sound_sent_ms() const { return double(samples_sent_) * 1000.0 / MediaTimeline::sample_rate; }
+
   bool send_pcm(const unsigned char* payload, std::size_t size) {
+    samples_sent_ += size / 4;
     connect_sound();
     if (!audio_.is_open()) {
       if (pending_sound_.size() + size <= max_pending_sound)
@@ -209,6 +240,8 @@ class PushSession : public std::enable_shared_from_this<PushSession> {
   std::optional<double> next_time_;
   std::vector<unsigned char> last_frame_;
   std::vector<unsigned char> silence_;
+  std::uint64_t frames_sent_ = 0;
+  std::uint64_t samples_sent_ = 0;
 };
 
 }  // namespace
