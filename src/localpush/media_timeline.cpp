@@ -34,10 +34,11 @@ SoundPlan MediaTimeline::place_sound(std::optional<double> ms, std::size_t frame
     } else if (late_ms < -sound_tolerance_ms) {
       plan.skip = std::min(frames, std::size_t(std::llround(-late_ms * sample_rate / 1000.0)));
     }
-  } else if (ms) {
-    // Sound before the first stamped frame has no place yet: the picture starts the timeline.
-    plan.skip = frames;
   }
+  // Sound before the first stamped frame (the page sends its first block ahead of the picture)
+  // is kept and starts the sound: ffmpeg, once it has read the first frame, waits for sound
+  // before it reads another, so that block is what lets the push begin. Stamped sound after
+  // it is cut where it overlaps.
   samples_written_ += plan.silence + (frames - plan.skip);
   return plan;
 }
