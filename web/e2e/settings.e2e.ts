@@ -163,7 +163,8 @@ test('goal alerts and the display zone are kept and read back', async ({ page })
   await expect(zone.getByLabel('时区')).toHaveValue('');
   await zone.getByLabel('时区').selectOption({ label: '日本 (UTC+9)' });
   await zone.getByRole('button', { name: '保存时区' }).click();
-  await expect(zone.getByText('已保存，正在刷新…')).toBeVisible();
+  // "正在刷新…" lasts only until the screen is drawn in the new zone, then "已保存" for 3 s.
+  await expect(zone.getByText(/^已保存(，正在刷新…)?$/)).toBeVisible();
   await expect(zone.getByTestId('zone-in-force')).toContainText('当前生效：日本 (UTC+9)（手动选择）');
   expect(await page.evaluate(() => localStorage.getItem('gscope.tz'))).toBe('Asia/Tokyo');
 
