@@ -47,6 +47,7 @@ test.beforeEach(async ({ context }) => {
 
 test.afterEach(async () => {
   await standin(stack(), 'POST', '/__test/feed/restore');
+  await standin(stack(), 'POST', '/__test/matchday/clock', { body: { speed: 1 } });
 });
 
 const rows = (page: Page) => page.locator('.mt-row[data-id]');
@@ -134,7 +135,10 @@ async function requestsSince(since: number, prefix = ''): Promise<{ count: numbe
   return body.data;
 }
 
-test('a scripted goal shows its banner, flashes its row and reaches the other windows', async ({ page, context }) => {
+test('a scripted goal shows its banner, flashes its row and reaches the other windows, once', async ({ page, context }) => {
+  test.setTimeout(90_000);
+  // The day stands still: the only goal of the watched match is the one scripted here.
+  await standin(stack(), 'POST', '/__test/matchday/clock', { body: { speed: 0 } });
   await openBoard(page, 'expert');
   const match = await shownLiveMatch(page);
   await row(page, match.id).click();
@@ -153,6 +157,14 @@ test('a scripted goal shows its banner, flashes its row and reaches the other wi
     await window.gscopeHarness.invokeCommand('get_endpoints');
   });
 
+  // The goal lands right after the board read the live list (its light refresh reads it
+  // every 5 s beside the feed while live matches of other leagues are listed), so that the
+  // next refresh comes while that read is the newest the board has.
+  const liveReads = async (since: number) =>
+    (await requestsSince(since, '/api/predictx/matches')).requests.filter((r) => r.includes('status=IN_PLAY')).length;
+  const beforeRead = await requestMark();
+  await expect.poll(() => liveReads(beforeRead), { intervals: [100], timeout: 15_000 }).toBeGreaterThan(0);
+  const scored = await requestMark();
   const { status, body } = await standin<{ data: { score: { home: number; away: number } } }>(stack(), 'POST', '/__test/matchday/goal', {
     body: { matchId: match.id, home: 1, away: 0 },
   });
@@ -175,10 +187,16 @@ test('a scripted goal shows its banner, flashes its row and reaches the other wi
   await expect
     .poll(() => widget.evaluate(() => window.heardGoals))
     .toContainEqual(expect.objectContaining({ type: 'goal', matchId: match.id, side: 'home', home, away, homeName, awayName }));
-  // One goal, one announcement.
+  await picture(page, 'board-goal');
+  // One goal, one announcement: watched for 15 s and at least two more reads of the live
+  // list, long enough for an older read to take the goal back and a newer one to find it again.
+  const watchFrom = Date.now();
+  await expect
+    .poll(async () => Date.now() - watchFrom >= 15_000 && (await liveReads(scored)) >= 3, { intervals: [1_000], timeout: 45_000 })
+    .toBe(true);
   const heard = (await widget.evaluate(() => window.heardGoals)) as Array<{ matchId: string }>;
   expect(heard.filter((goal) => goal.matchId === match.id)).toHaveLength(1);
-  await picture(page, 'board-goal');
+  await expect(row(page, match.id).locator('.c-score')).toContainText(`${home}`);
 });
 
 test('the connection mark goes from connecting to connected, and to polling when the feed drops', async ({ page, context }) => {

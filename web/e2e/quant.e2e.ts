@@ -1,7 +1,8 @@
 // The quant tab as a user meets it in Chromium, against the real host in browser mode and
 // the stand-in's match day: a live match past half an hour leads with its pick and the live
 // xG correction (or its shots-on-target stand-in), a side without any recent result gets no
-// model, and a certified analyst's "带入写分析" lands on the writing tab with the pick stored.
+// model, a certified analyst's "带入写分析" lands on the writing tab with the pick stored, and
+// the tab asks nothing while the board is paused.
 // The picture of the tab goes to GSCOPE_SCREENSHOT_DIR when set (docs/screenshots keeps the
 // reviewed one), else beside the other test results.
 
@@ -97,6 +98,56 @@ test('a live match past 30 minutes leads with its pick and the live xG correctio
   const carried = await page.evaluate(() => JSON.parse(localStorage.getItem('aa-quant-pick') ?? 'null'));
   expect(carried).toMatchObject({ matchId: id, market: expect.stringMatching(/^(WIN_DRAW_WIN|TOTAL_GOALS)$/) });
   expect(carried.reasonsText).toContain('启发式估算，仅供分析参考。');
+});
+
+// The board's idle rule: idle after five minutes without input, looked at every 15 s.
+const IDLE_AFTER_MS = 300_000;
+const IDLE_CHECK_MS = 15_000;
+
+async function requestMark(): Promise<number> {
+  const { body } = await standin<{ data: { mark: number } }>(stack(), 'POST', '/__test/requests/mark');
+  return body.data.mark;
+}
+
+async function requestsSince(since: number): Promise<string[]> {
+  const query = new URLSearchParams({ since: String(since), prefix: '' });
+  const { body } = await standin<{ data: { requests: string[] } }>(stack(), 'GET', `/__test/requests?${query}`);
+  return body.data.requests;
+}
+
+test('with the quant tab open, a paused board asks nothing for two minutes', async ({ page, context }) => {
+  test.setTimeout(90_000);
+  await page.clock.install();
+  const day = await cases(stack());
+  await openBoard(page, 'expert');
+  await showQuant(page, context, day.liveWithXg[0]!);
+  // The pointer rests off the list, so that no hover card is asked for.
+  await page.mouse.move(1, 1);
+  await page.clock.fastForward(IDLE_AFTER_MS + IDLE_CHECK_MS);
+  await expect(page.locator('.board-idle-banner')).toBeVisible();
+
+  // What was under way when it paused may still land: wait until a whole second passes
+  // without a request.
+  const paused = await requestMark();
+  let seen = -1;
+  await expect
+    .poll(
+      async () => {
+        const count = (await requestsSince(paused)).length;
+        const settled = count === seen;
+        seen = count;
+        return settled;
+      },
+      { intervals: [1_000], timeout: 20_000 },
+    )
+    .toBe(true);
+  const quiet = await requestMark();
+  // Two page-minutes in the quant tab's 30 s steps.
+  for (let step = 0; step < 4; step += 1) {
+    await page.clock.fastForward(30_000);
+    expect(await requestsSince(quiet)).toEqual([]);
+  }
+  await expect(quant(page).locator('[data-quant="result"]')).toBeVisible();
 });
 
 test('without live xG the shots on target stand in; a side without history gets no model; a plain user has no carry button', async ({ page, context }) => {
