@@ -171,3 +171,37 @@ export async function recordBridgeCalls(page: Page): Promise<void> {
 export function bridgeCalls(page: Page): Promise<BridgeCall[]> {
   return page.evaluate(() => window.bridgeCalls ?? []);
 }
+
+/** Marks the stand-in's request log; what is asked after the mark can be read back. */
+export async function requestMark(stack: HostStack): Promise<number> {
+  const { body } = await standin<{ data: { mark: number } }>(stack, 'POST', '/__test/requests/mark');
+  return body.data.mark;
+}
+
+/** The requests logged since `mark` whose path starts with `prefix`. */
+export async function requestsSince(stack: HostStack, mark: number, prefix = ''): Promise<{ count: number; requests: string[] }> {
+  const query = new URLSearchParams({ since: String(mark), prefix });
+  const { body } = await standin<{ data: { count: number; requests: string[] } }>(stack, 'GET', `/__test/requests?${query}`);
+  return body.data;
+}
+
+/**
+ * Waits until a whole second passes without a request (what was under way may still land),
+ * then marks the log: a page that should now be quiet is read against this mark.
+ */
+export async function quietRequestMark(stack: HostStack): Promise<number> {
+  const start = await requestMark(stack);
+  let seen = -1;
+  await expect
+    .poll(
+      async () => {
+        const { count } = await requestsSince(stack, start);
+        const settled = count === seen;
+        seen = count;
+        return settled;
+      },
+      { intervals: [1_000], timeout: 20_000 },
+    )
+    .toBe(true);
+  return requestMark(stack);
+}

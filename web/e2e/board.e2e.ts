@@ -7,7 +7,7 @@
 
 import path from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
-import { demoAccounts, demoPasswordArgs, openApp, openStoreProbe, signIn, standin } from './app-page';
+import { demoAccounts, demoPasswordArgs, openApp, openStoreProbe, quietRequestMark, requestMark, requestsSince, signIn, standin } from './app-page';
 import { openHarness, useHostStack, type HostStack } from './fixtures';
 
 const accounts = demoAccounts();
@@ -124,17 +124,6 @@ function recordMarkTexts(page: Page): Promise<void> {
 
 const markTexts = (page: Page) => page.evaluate(() => window.markTexts ?? []);
 
-async function requestMark(): Promise<number> {
-  const { body } = await standin<{ data: { mark: number } }>(stack(), 'POST', '/__test/requests/mark');
-  return body.data.mark;
-}
-
-async function requestsSince(since: number, prefix = ''): Promise<{ count: number; requests: string[] }> {
-  const query = new URLSearchParams({ since: String(since), prefix });
-  const { body } = await standin<{ data: { count: number; requests: string[] } }>(stack(), 'GET', `/__test/requests?${query}`);
-  return body.data;
-}
-
 test('a scripted goal shows its banner, flashes its row and reaches the other windows, once', async ({ page, context }) => {
   test.setTimeout(90_000);
   // The day stands still: the only goal of the watched match is the one scripted here.
@@ -161,10 +150,10 @@ test('a scripted goal shows its banner, flashes its row and reaches the other wi
   // every 5 s beside the feed while live matches of other leagues are listed), so that the
   // next refresh comes while that read is the newest the board has.
   const liveReads = async (since: number) =>
-    (await requestsSince(since, '/api/predictx/matches')).requests.filter((r) => r.includes('status=IN_PLAY')).length;
-  const beforeRead = await requestMark();
+    (await requestsSince(stack(), since, '/api/predictx/matches')).requests.filter((r) => r.includes('status=IN_PLAY')).length;
+  const beforeRead = await requestMark(stack());
   await expect.poll(() => liveReads(beforeRead), { intervals: [100], timeout: 15_000 }).toBeGreaterThan(0);
-  const scored = await requestMark();
+  const scored = await requestMark(stack());
   const { status, body } = await standin<{ data: { score: { home: number; away: number } } }>(stack(), 'POST', '/__test/matchday/goal', {
     body: { matchId: match.id, home: 1, away: 0 },
   });
@@ -229,7 +218,7 @@ test('the connection mark goes from connecting to connected, and to polling when
 });
 
 test('a guest sees snapshot prices, never the refusal of the feed', async ({ page }) => {
-  const before = await requestMark();
+  const before = await requestMark(stack());
   await openBoard(page, 'guest');
   await expect(page.getByRole('banner').getByText('游客只读模式', { exact: true })).toBeVisible();
   const match = await shownLiveMatch(page);
@@ -238,9 +227,9 @@ test('a guest sees snapshot prices, never the refusal of the feed', async ({ pag
   await expect(mark(page)).toHaveText(GUEST);
 
   // The board asked the feed without a token and was turned away, and polls instead.
-  await expect.poll(async () => (await requestsSince(before, '/ws/feed')).count, { timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(async () => (await requestsSince(stack(), before, '/ws/feed')).count, { timeout: 15_000 }).toBeGreaterThan(0);
   const livePolls = async () =>
-    (await requestsSince(before, '/api/predictx/matches')).requests.filter((r) => r.includes('status=IN_PLAY')).length;
+    (await requestsSince(stack(), before, '/api/predictx/matches')).requests.filter((r) => r.includes('status=IN_PLAY')).length;
   await expect.poll(livePolls, { timeout: 15_000 }).toBeGreaterThan(1);
   await expect(page.locator('.board-conn')).toHaveClass(/\bon\b/, { timeout: 15_000 });
   await expect(mark(page)).toHaveText(GUEST);
@@ -286,31 +275,16 @@ test('after five minutes without input the board pauses and asks nothing until a
   await expect(banner).toHaveText(IDLE_TEXT);
   expect(await banner.evaluate((el) => el.textContent)).toBe(` ${IDLE_TEXT} `);
 
-  // What was under way when it paused may still land: wait until a whole second passes
-  // without a request.
-  const paused = await requestMark();
-  let seen = -1;
-  await expect
-    .poll(
-      async () => {
-        const { count } = await requestsSince(paused);
-        const settled = count === seen;
-        seen = count;
-        return settled;
-      },
-      { intervals: [1_000], timeout: 20_000 },
-    )
-    .toBe(true);
-  const quiet = await requestMark();
+  const quiet = await quietRequestMark(stack());
   for (let step = 0; step < 30; step += 1) {
     await page.clock.fastForward(30_000);
-    expect((await requestsSince(quiet)).requests).toEqual([]);
+    expect((await requestsSince(stack(), quiet)).requests).toEqual([]);
   }
   await expect(banner).toBeVisible();
 
   await page.keyboard.press('Shift');
   await expect(banner).toHaveCount(0);
-  await expect.poll(async () => (await requestsSince(quiet, '/api/predictx/matches')).count).toBeGreaterThan(0);
+  await expect.poll(async () => (await requestsSince(stack(), quiet, '/api/predictx/matches')).count).toBeGreaterThan(0);
 });
 
 test('the hover card opens with the head-to-head record and the lines', async ({ page }) => {

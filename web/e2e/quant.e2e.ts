@@ -8,7 +8,7 @@
 
 import path from 'node:path';
 import { expect, test, type BrowserContext, type Page } from '@playwright/test';
-import { demoAccounts, demoPasswordArgs, openApp, openStoreProbe, signIn, standin } from './app-page';
+import { demoAccounts, demoPasswordArgs, openApp, openStoreProbe, quietRequestMark, requestsSince, signIn, standin } from './app-page';
 import { openHarness, useHostStack, type HostStack } from './fixtures';
 
 const accounts = demoAccounts();
@@ -104,17 +104,6 @@ test('a live match past 30 minutes leads with its pick and the live xG correctio
 const IDLE_AFTER_MS = 300_000;
 const IDLE_CHECK_MS = 15_000;
 
-async function requestMark(): Promise<number> {
-  const { body } = await standin<{ data: { mark: number } }>(stack(), 'POST', '/__test/requests/mark');
-  return body.data.mark;
-}
-
-async function requestsSince(since: number): Promise<string[]> {
-  const query = new URLSearchParams({ since: String(since), prefix: '' });
-  const { body } = await standin<{ data: { requests: string[] } }>(stack(), 'GET', `/__test/requests?${query}`);
-  return body.data.requests;
-}
-
 test('with the quant tab open, a paused board asks nothing for two minutes', async ({ page, context }) => {
   test.setTimeout(90_000);
   await page.clock.install();
@@ -126,26 +115,11 @@ test('with the quant tab open, a paused board asks nothing for two minutes', asy
   await page.clock.fastForward(IDLE_AFTER_MS + IDLE_CHECK_MS);
   await expect(page.locator('.board-idle-banner')).toBeVisible();
 
-  // What was under way when it paused may still land: wait until a whole second passes
-  // without a request.
-  const paused = await requestMark();
-  let seen = -1;
-  await expect
-    .poll(
-      async () => {
-        const count = (await requestsSince(paused)).length;
-        const settled = count === seen;
-        seen = count;
-        return settled;
-      },
-      { intervals: [1_000], timeout: 20_000 },
-    )
-    .toBe(true);
-  const quiet = await requestMark();
+  const quiet = await quietRequestMark(stack());
   // Two page-minutes in the quant tab's 30 s steps.
   for (let step = 0; step < 4; step += 1) {
     await page.clock.fastForward(30_000);
-    expect(await requestsSince(quiet)).toEqual([]);
+    expect((await requestsSince(stack(), quiet)).requests).toEqual([]);
   }
   await expect(quant(page).locator('[data-quant="result"]')).toBeVisible();
 });

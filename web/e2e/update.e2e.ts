@@ -13,7 +13,7 @@ import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, 
 import os from 'node:os';
 import path from 'node:path';
 import { expect, test, type Locator, type Page } from '@playwright/test';
-import { demoAccounts, demoPasswordArgs, navTab, openApp, signIn, standin } from './app-page';
+import { demoAccounts, demoPasswordArgs, navTab, openApp, requestMark, requestsSince, signIn, standin } from './app-page';
 import { builtHostProgram, useHostStack } from './fixtures';
 import { layoutFaults, picture } from './screen-pictures';
 
@@ -71,17 +71,6 @@ async function serving(mode: { length?: boolean; bytesPerSecond?: number; alter?
 /** While on, the update server holds every policy.json reply until it is turned off. */
 async function holdPolicy(hold: boolean): Promise<void> {
   expect((await standin(stack(), 'POST', '/__test/update/hold-policy', { body: { hold } })).status).toBe(200);
-}
-
-async function requestMark(): Promise<number> {
-  const { body } = await standin<{ data: { mark: number } }>(stack(), 'POST', '/__test/requests/mark');
-  return body.data.mark;
-}
-
-async function requestsSince(mark: number, file: string): Promise<number> {
-  const prefix = encodeURIComponent(`/update/assistant-cn/${file}`);
-  const { body } = await standin<{ data: { count: number } }>(stack(), 'GET', `/__test/requests?since=${mark}&prefix=${prefix}`);
-  return body.data.count;
 }
 
 /** Scrolls so that the whole panel, its notes included, is in the picture. */
@@ -190,9 +179,9 @@ test('a download started by hand while the start-up check waits for the policy i
   await serving({ length: true, bytesPerSecond: 500_000 });
   await holdPolicy(true);
   try {
-    const mark = await requestMark();
+    const mark = await requestMark(stack());
     const panel = await openUpdatePanel(page);
-    await expect.poll(() => requestsSince(mark, 'policy.json'), { timeout: 30_000 }).toBe(1);
+    await expect.poll(async () => (await requestsSince(stack(), mark, '/update/assistant-cn/policy.json')).count, { timeout: 30_000 }).toBe(1);
 
     await panel.getByRole('button', { name: '检查更新' }).click();
     await panel.getByRole('button', { name: `下载并安装 v${NEW_VERSION}` }).click();
@@ -214,7 +203,7 @@ test('a download started by hand while the start-up check waits for the policy i
     await expect(page.getByRole('dialog', { name: '必须升级' })).toHaveCount(0);
     expect(readFileSync(program).equals(bytes)).toBe(true);
     // Only the check by hand read the manifest.
-    expect(await requestsSince(mark, 'manifest.json')).toBe(1);
+    expect((await requestsSince(stack(), mark, '/update/assistant-cn/manifest.json')).count).toBe(1);
   } finally {
     await holdPolicy(false);
   }
